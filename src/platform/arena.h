@@ -1,0 +1,34 @@
+// The per-game allocation area: blocks taken after a mark are all released
+// to it in one step; freed blocks are reused. A request it cannot meet ends
+// the process with error 203.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <source_location>
+
+using HeapMarkType = std::size_t;
+
+// The mark to release to later; taken before a game allocates anything.
+HeapMarkType MarkHeap();
+// Frees every block allocated since `mark`.
+void ReleaseHeap(HeapMarkType mark);
+// A block of `size` bytes, not cleared, aligned for any object.
+void* GetMem(std::size_t size, const std::source_location& where = std::source_location::current());
+// Returns a block of `size` bytes for reuse.
+void FreeMem(void* block, std::size_t size);
+// Bytes handed out and not yet freed or released.
+std::size_t HeapInUse();
+// Caps the area at `bytes` (default 1 MiB); for tests of the 203 path.
+void SetHeapLimit(std::size_t bytes);
+
+// A T in a fresh block; T must be trivially destructible, since release frees
+// without destructors.
+template <class T>
+T* NewBlock(const std::source_location& where = std::source_location::current()) {
+    return new (GetMem(sizeof(T), where)) T;
+}
+template <class T>
+void FreeBlock(T* block) {
+    FreeMem(block, sizeof(T));
+}

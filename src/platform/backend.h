@@ -1,0 +1,32 @@
+// What a backend (the SDL window, the headless test harness, the browser)
+// provides to the shared platform code. Exactly one backend is linked into
+// each executable; nothing outside platform/ includes this header.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Opens the screen on the first call (later calls keep the same window) and
+// gives its largest x and y; returns grOk or a graphics error code. Called by
+// initgraph.
+int BackendOpenScreen(int* maxX, int* maxY);
+// Hides the screen again; called by closegraph.
+void BackendCloseScreen();
+// Shows `height` rows of the 640-wide palette-index buffer. Called by the waits
+// when the buffer changed.
+void BackendShow(const uint8_t* pixels, int height);
+// Handles pending events (keys go to PushKeystroke) and sleeps until
+// `untilMicros` on BackendNowMicros' clock or until a key arrives, whichever is
+// first. `untilMicros` of INT64_MAX waits for a key only.
+void BackendWait(int64_t untilMicros);
+// Monotonic time in microseconds.
+int64_t BackendNowMicros();
+// A seed taken from the clock, for Randomize.
+uint32_t BackendClockSeed();
+// Writes to the console (standard error on the desktop).
+void BackendConsoleWrite(std::string_view text);
+// Reads one line from standard input and discards it; used when no window is
+// open.
+void BackendReadConsoleLine();
+// Ends the process with `status`.
+[[noreturn]] void BackendExit(int status);

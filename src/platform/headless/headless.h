@@ -1,0 +1,58 @@
+// The test backend's controls: a virtual clock, scripted keystrokes, a chosen
+// screen size, a console captured in memory and the end of the process turned
+// into an exception that a test catches.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+// Thrown by EndProcess instead of ending the test program.
+struct ProcessExit {
+    int status;
+};
+// Thrown when the program waits for a key and the script has none left.
+struct KeysExhausted {};
+// Thrown when the virtual clock passes the limit (a program polling forever).
+struct VirtualTimeout {};
+
+// One keystroke as the keyboard gives it: a character code, or 0 and a scan
+// code for a key without a character.
+struct Keystroke {
+    uint8_t ch;
+    uint8_t scan;
+};
+constexpr Keystroke kUp{0, 72};
+constexpr Keystroke kDown{0, 80};
+constexpr Keystroke kLeft{0, 75};
+constexpr Keystroke kRight{0, 77};
+constexpr Keystroke kEnter{13, 28};
+constexpr Keystroke kEsc{27, 1};
+// A printable character typed as is.
+constexpr Keystroke Char(char c) { return Keystroke{static_cast<uint8_t>(c), 0}; }
+
+// Starts a fresh run: 640 x 480 screen, clock at 0, no keys, empty console,
+// graphics closed, keyboard queue empty, heap released, random seed 1,
+// virtual-time limit one hour. Call at the start of every test.
+void HeadlessReset();
+// The height of the screen initgraph opens: 480, 350 or 200 rows.
+void HeadlessSetScreenHeight(int height);
+// Makes the next initgraph calls fail with `code` (grOk again to succeed).
+void HeadlessFailGraphics(int code);
+// Queues keystrokes that arrive `afterMicros` after the current virtual time.
+void HeadlessKeys(std::initializer_list<Keystroke> keys, int64_t afterMicros = 0);
+// Queues the characters of `text`, each as typed.
+void HeadlessType(const std::string& text, int64_t afterMicros = 0);
+// Lines that the console line read takes from "standard input"; none: end of input.
+void HeadlessStdinLines(int lines);
+// The virtual clock, in microseconds; and the limit that throws VirtualTimeout.
+int64_t HeadlessNow();
+void HeadlessSetTimeLimit(int64_t micros);
+// Everything written to the console so far.
+const std::string& HeadlessConsole();
+// How many times the buffer was shown.
+int HeadlessShows();
+// Scripted keystrokes not yet delivered to the keyboard queue.
+int HeadlessPendingKeys();
+// Pixel (x, y) in screen coordinates, from the buffer.
+int ScreenPixel(int x, int y);

@@ -1,0 +1,36 @@
+// The keyboard and console services: the 8-bit key code stream with its
+// type-ahead queue of 15 keystrokes, and the console's write and line read.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Scan codes of the keys the game uses, as they follow a 0 code.
+constexpr uint8_t kKeyUp = 72;
+constexpr uint8_t kKeyLeft = 75;
+constexpr uint8_t kKeyRight = 77;
+constexpr uint8_t kKeyDown = 80;
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyEsc = 27;
+constexpr int kTypeAheadSize = 15;
+
+// Waits (showing the screen, sleeping on the backend's events) for a key and
+// returns one code. A key without a character gives 0, and the next call its
+// scan code.
+uint8_t ReadKey();
+// True while a code is waiting, the second half of an extended key included.
+// Consumes nothing; yields briefly so that a polling loop does not spin a core.
+bool KeyPressed();
+
+// Called by backends for each keystroke: `ch` is its character code (0 for a
+// key without one), `scan` its PC scan code. Dropped when the queue is full.
+void PushKeystroke(uint8_t ch, uint8_t scan);
+// Empties the queue and any pending scan code; for tests and start-up.
+void ClearKeyboard();
+
+// Writes text to the console with no line end.
+void ConsoleWrite(std::string_view text);
+// Reads one line of console input up to Enter and discards it. While graphics
+// are active the keys come from the type-ahead queue, so keys typed during a
+// game count; without graphics it reads standard input (end of input ends it).
+void ConsoleReadLine();

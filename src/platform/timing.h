@@ -1,0 +1,20 @@
+// The timer and random services: the game's pacing delay and the
+// clock-seeded random generator.
+#pragma once
+
+#include <cstdint>
+
+// One Delay unit, in microseconds: level 0's 19000 units are 190 ms.
+constexpr int kDelayUnitMicros = 10;
+
+// Waits `units` x 10 microseconds from the moment of the call, on a monotonic
+// clock, sleeping; a changed screen is shown inside the wait. Called once per
+// game tick.
+void Delay(uint16_t units);
+
+// Seeds the random generator from the clock. Called at the start of each game.
+void Randomize();
+// Seeds the generator with a fixed value; for tests and replays.
+void RandomSeed(uint32_t seed);
+// A uniform whole number from 0 to n - 1 (0 when n is 0).
+uint16_t Random(uint16_t n);

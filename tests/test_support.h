@@ -1,0 +1,34 @@
+// What every headless test needs: a fresh backend, a fresh temporary working
+// directory, file helpers and a way to run the program until it ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/headless/headless.h"
+
+// Each test starts on a reset headless backend in an empty temporary
+// directory, which becomes the current directory until the test ends.
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes `bytes` to `name` in the test directory.
+    static void WriteFile(const std::string& name, const std::string& bytes);
+    // The whole content of `name`; fails the test when it is missing.
+    static std::string ReadFile(const std::string& name);
+    static bool FileExists(const std::string& name);
+    // Copies a shipped file from the repository's data/ folder.
+    static void CopyDataFile(const std::string& name);
+
+private:
+    std::string oldDir_;
+    std::string dir_;
+};
+
+// Runs `body` and returns the status it ended the process with; fails the test
+// when it returns instead.
+int ExitStatusOf(const std::function<void()>& body);
