@@ -36,7 +36,9 @@ std::string HeadlessTest::ReadFile(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool HeadlessTest::FileExists(const std::string& name) { return fs::exists(name); }
+bool HeadlessTest::FileExists(const std::string& name) {
+    return fs::exists(name);
+}
 
 void HeadlessTest::CopyDataFile(const std::string& name) {
     fs::copy_file(fs::path(SNAKE_SOURCE_DIR) / "data" / name, name,

@@ -12,7 +12,7 @@
 // Each test starts on a reset headless backend in an empty temporary
 // directory, which becomes the current directory until the test ends.
 class HeadlessTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -24,7 +24,7 @@ protected:
     // Copies a shipped file from the repository's data/ folder.
     static void CopyDataFile(const std::string& name);
 
-private:
+  private:
     std::string oldDir_;
     std::string dir_;
 };

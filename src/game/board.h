@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <source_location>
 
 constexpr int kBoardCols = 50;
 constexpr int kBoardRows = 40;
@@ -32,5 +33,7 @@ void PlaceFood(Board& board);
 // Moves Tail to the old tail's Next and frees the old tail node; the board is
 // left alone (the caller clears the cell first).
 void DropTail(SnakeNode*& tail);
-// A new node (x, y) with a null Next, from the heap area.
-SnakeNode* NewNode(uint8_t x, uint8_t y);
+// A new node (x, y) with a null Next, from the heap area; an allocation that
+// cannot be met ends the process with 203, naming `where`.
+SnakeNode* NewNode(uint8_t x, uint8_t y,
+                   const std::source_location& where = std::source_location::current());

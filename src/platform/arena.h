@@ -9,6 +9,9 @@
 
 using HeapMarkType = std::size_t;
 
+// The area's size unless SetHeapLimit chose another.
+constexpr std::size_t kDefaultHeapLimit = std::size_t{1} << 20;
+
 // The mark to release to later; taken before a game allocates anything.
 HeapMarkType MarkHeap();
 // Frees every block allocated since `mark`.
@@ -17,9 +20,11 @@ void ReleaseHeap(HeapMarkType mark);
 void* GetMem(std::size_t size, const std::source_location& where = std::source_location::current());
 // Returns a block of `size` bytes for reuse.
 void FreeMem(void* block, std::size_t size);
-// Bytes handed out and not yet freed or released.
+// Bytes handed out and not yet freed or released, each block counted at its
+// size rounded up to the alignment.
 std::size_t HeapInUse();
-// Caps the area at `bytes` (default 1 MiB); for tests of the 203 path.
+// Starts the area afresh with room for `bytes` (default kDefaultHeapLimit):
+// every block is released. For start-up and tests of the 203 path.
 void SetHeapLimit(std::size_t bytes);
 
 // A T in a fresh block; T must be trivially destructible, since release frees

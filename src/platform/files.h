@@ -19,7 +19,7 @@ constexpr char kTextEnd = 26;
 // A text file open for reading or for writing; closed (without report) when it
 // goes out of scope while still open.
 class TextFile {
-public:
+  public:
     TextFile() = default;
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -42,7 +42,7 @@ public:
     void Close(const Place& where = Place::current());
     bool IsOpen() const { return fd_ >= 0; }
 
-private:
+  private:
     bool FillBuffer(const Place& where);
     int fd_ = -1;
     bool writing_ = false;
@@ -54,7 +54,7 @@ private:
 // A file of fixed-size records (1 or 200 bytes), open for reading and writing;
 // closed (without report) when it goes out of scope while still open.
 class RecordFile {
-public:
+  public:
     RecordFile() = default;
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
@@ -77,7 +77,7 @@ public:
     void Close(const Place& where = Place::current());
     bool IsOpen() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
     std::size_t size_ = 1;
 };

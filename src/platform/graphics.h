@@ -14,6 +14,7 @@ constexpr int grNotDetected = -2;
 constexpr int grFileNotFound = -3;
 constexpr int grInvalidDriver = -4;
 constexpr int grNoLoadMem = -5;
+constexpr int grError = -11;
 
 // Fill patterns, line styles and widths, text fonts and directions.
 constexpr int EMPTY_FILL = 0;
@@ -45,8 +46,9 @@ constexpr int kScreenHeight = 480;
 // DETECT on entry; `mode` receives the chosen mode; `path` names the driver
 // directory ("" for the current one). Called at the top of every menu pass.
 void initgraph(int* driver, int* mode, const char* path);
-// Result of the last initgraph: grOk or a negative error code; reading it
-// resets it to grOk.
+// Result of the last initgraph (or of a later setviewport given a rectangle
+// that does not fit the screen: grError): grOk or a negative error code;
+// reading it resets it to grOk.
 int graphresult();
 // Text for an error code of graphresult, e.g. "Graphics hardware not detected".
 const char* grapherrormsg(int code);
@@ -59,7 +61,9 @@ int getmaxy();
 // Whole screen to colour 0; position (0, 0). The viewport stays.
 void cleardevice();
 // Later coordinates are relative to (x1, y1); drawing is clipped to the
-// rectangle (corners inclusive) when `clip` is true. Position moves to (0, 0).
+// rectangle (corners inclusive) when `clip` is true, and always to the screen.
+// Position moves to (0, 0). A rectangle outside the screen or with swapped
+// corners is ignored and graphresult gives grError.
 void setviewport(int x1, int y1, int x2, int y2, bool clip);
 // The viewport to colour 0; fill style unchanged; position (0, 0).
 void clearviewport();
@@ -83,7 +87,10 @@ void rectangle(int x1, int y1, int x2, int y2);
 void bar(int x1, int y1, int x2, int y2);
 
 // Font (DEFAULT_FONT, SANS_SERIF_FONT, GOTHIC_FONT), direction (HORIZ_DIR) and
-// size. A stroke font that cannot be loaded falls back to DEFAULT_FONT size 1.
+// size (1 to 10; a size outside is taken as the nearest). A stroke font that
+// cannot be loaded falls back to DEFAULT_FONT size 1, silently; the stroke
+// fonts are read from the current directory, else from the system's Hershey
+// font directory, once, when settextstyle first needs them.
 void settextstyle(int font, int direction, int size);
 // Pixel height and width of `text` in the current text style.
 int textheight(std::string_view text);
@@ -107,3 +114,8 @@ bool GraphicsActive();
 bool ScreenDirty();
 // Called by the waits once a backend has shown the buffer.
 void ScreenShown();
+
+// Test hook: the system directory searched for the stroke font files after the
+// current one (nullptr: the default /usr/share/hershey-fonts). Also forgets the
+// fonts loaded so far, so the next settextstyle looks them up again.
+void SetStrokeFontDirectory(const char* dir);

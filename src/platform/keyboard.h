@@ -27,6 +27,14 @@ bool KeyPressed();
 void PushKeystroke(uint8_t ch, uint8_t scan);
 // Empties the queue and any pending scan code; for tests and start-up.
 void ClearKeyboard();
+// Keystrokes waiting in the type-ahead queue (0 to kTypeAheadSize), the
+// pending scan code not counted; for backends deciding whether a wait is over.
+int QueuedKeystrokes();
+
+// Shows the screen buffer through the backend when it changed since it was
+// last shown and graphics are active. Called by every wait: ReadKey,
+// KeyPressed, Delay and the console line read.
+void ShowChangedScreen();
 
 // Writes text to the console with no line end.
 void ConsoleWrite(std::string_view text);

@@ -11,7 +11,9 @@ void DrawGameScreen();
 
 // Which box a status value goes into.
 enum class StatusValue { Score, HighScore, SpeedLevel };
-// Fills the value's bar in SOLID_FILL colour 8 and draws `text` over it in
-// colour 15, DEFAULT_FONT size 1, at the box's fixed text origin (viewport
-// coordinates). Called by the game set-up and by a step that eats food.
+// Selects SOLID_FILL colour 8, fills the value's bar and draws `text` over it
+// with outtextxy at the box's fixed text origin (viewport coordinates), in the
+// current colour and text style: the callers select colour 15 and DEFAULT_FONT
+// size 1 first. The text is not cut to the box. Called by the game set-up and
+// by a step that eats food.
 void DrawStatusValue(StatusValue which, std::string_view text);

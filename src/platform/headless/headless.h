@@ -29,7 +29,9 @@ constexpr Keystroke kRight{0, 77};
 constexpr Keystroke kEnter{13, 28};
 constexpr Keystroke kEsc{27, 1};
 // A printable character typed as is.
-constexpr Keystroke Char(char c) { return Keystroke{static_cast<uint8_t>(c), 0}; }
+constexpr Keystroke Char(char c) {
+    return Keystroke{static_cast<uint8_t>(c), 0};
+}
 
 // Starts a fresh run: 640 x 480 screen, clock at 0, no keys, empty console,
 // graphics closed, keyboard queue empty, heap released, random seed 1,
@@ -40,11 +42,18 @@ void HeadlessSetScreenHeight(int height);
 // Makes the next initgraph calls fail with `code` (grOk again to succeed).
 void HeadlessFailGraphics(int code);
 // Queues keystrokes that arrive `afterMicros` after the current virtual time.
+// A scripted key whose time has come waits while the type-ahead queue is full
+// (a typist who waits), so scripts never lose keys; call PushKeystroke to
+// type into a full queue.
 void HeadlessKeys(std::initializer_list<Keystroke> keys, int64_t afterMicros = 0);
 // Queues the characters of `text`, each as typed.
 void HeadlessType(const std::string& text, int64_t afterMicros = 0);
 // Lines that the console line read takes from "standard input"; none: end of input.
 void HeadlessStdinLines(int lines);
+// Lines of "standard input" not yet read.
+int HeadlessStdinLinesLeft();
+// The value BackendClockSeed gives, and so the seed Randomize uses (1 after a reset).
+void HeadlessSetClockSeed(uint32_t seed);
 // The virtual clock, in microseconds; and the limit that throws VirtualTimeout.
 int64_t HeadlessNow();
 void HeadlessSetTimeLimit(int64_t micros);
@@ -54,5 +63,5 @@ const std::string& HeadlessConsole();
 int HeadlessShows();
 // Scripted keystrokes not yet delivered to the keyboard queue.
 int HeadlessPendingKeys();
-// Pixel (x, y) in screen coordinates, from the buffer.
+// Pixel (x, y) in screen coordinates, from the buffer; -1 off the screen.
 int ScreenPixel(int x, int y);

@@ -1,0 +1,96 @@
+// One game from its first key to Esc or a crash: tick by tick a move in the
+// direction in force, a repaint, the speed level's delay and at most one key.
+#include "game/game_loop.h"
+
+#include "game/step.h"
+#include "platform/keyboard.h"
+#include "platform/timing.h"
+#include "screen/board_view.h"
+
+namespace {
+
+constexpr uint8_t kKeyPause = 112;
+constexpr uint8_t kFastestLevel = 9;
+
+// A key code, with the 0 that opens an extended key read past.
+uint8_t ReadGameKey() {
+    const uint8_t code = ReadKey();
+    return code == 0 ? ReadKey() : code;
+}
+
+bool IsGameKey(uint8_t code) {
+    return code == kKeyEsc || code == kKeyUp || code == kKeyLeft || code == kKeyRight ||
+           code == kKeyDown || code == kKeyPause;
+}
+
+bool IsReversal(uint8_t prev, uint8_t code) {
+    return (prev == kKeyUp && code == kKeyDown) || (prev == kKeyDown && code == kKeyUp) ||
+           (prev == kKeyLeft && code == kKeyRight) || (prev == kKeyRight && code == kKeyLeft);
+}
+
+bool IsDirection(uint8_t key) {
+    return key == kKeyUp || key == kKeyLeft || key == kKeyRight || key == kKeyDown;
+}
+
+// The head's neighbour in the direction of `key`, through the board's edges.
+void NextCell(uint8_t key, int& x, int& y) {
+    switch (key) {
+        case kKeyRight:
+            x = x >= kBoardCols ? 1 : x + 1;
+            break;
+        case kKeyDown:
+            y = y >= kBoardRows ? 1 : y + 1;
+            break;
+        case kKeyLeft:
+            x = x <= 1 ? kBoardCols : x - 1;
+            break;
+        case kKeyUp:
+            y = y <= 1 ? kBoardRows : y - 1;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+uint16_t TickDelay(uint8_t speedLevel) {
+    const int level = speedLevel > kFastestLevel ? kFastestLevel : speedLevel;
+    return static_cast<uint16_t>(100 * (190 - 20 * level));
+}
+
+void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel, uint16_t score) {
+    uint8_t key = ReadGameKey();
+    bool over = false;
+    for (;;) {
+        // Tick: a move in the direction in force, or the pause's wait.
+        if (IsDirection(key)) {
+            int x = head->X;
+            int y = head->Y;
+            NextCell(key, x, y);
+            SnakeNode* node = NewNode(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+            head->Next = node;
+            head = node;
+            over = StepSnake(head, tail, board, score);
+        } else if (key == kKeyPause) {
+            while (!KeyPressed()) {
+            }
+        }
+
+        // Repaint, unless the game-over screen is up.
+        if (!over) DrawBoard(board);
+
+        // Wait one tick at the speed level.
+        Delay(TickDelay(speedLevel));
+
+        // At most one key: a new direction, the pause, or the end.
+        if (KeyPressed() || over) {
+            if (!over) {
+                const uint8_t prev = key;
+                const uint8_t code = ReadGameKey();
+                key = (!IsGameKey(code) || IsReversal(prev, code)) ? prev : code;
+            }
+            if (key == kKeyEsc || over) return;
+        }
+    }
+}

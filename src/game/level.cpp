@@ -1,0 +1,100 @@
+// Level loading and game set-up: the labyrinth's 200-byte record from
+// "labirint.dat" becomes the board's walls; then the starting snake, the first
+// food, the board's picture and the three status values.
+#include "game/level.h"
+
+#include <source_location>
+#include <string>
+#include <utility>
+
+#include "platform/arena.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/numtext.h"
+#include "screen/board_view.h"
+#include "screen/game_screen.h"
+
+namespace {
+
+constexpr const char* kLevelFile = "labirint.dat";
+constexpr const char* kTableFile = "high sco.txt";
+constexpr const char* kSettingsFile = "settings.dat";
+constexpr int kWallRects = kLevelRecordSize / 4;
+constexpr uint8_t kStartRow = 3;
+
+bool OnBoard(int x, int y) { return x >= 1 && x <= kBoardCols && y >= 1 && y <= kBoardRows; }
+
+// Every cell Empty, then each used rectangle's cells Wall.
+void LayWalls(Board& board, const LevelRecord& record) {
+    board.cells.fill(CellCode::Empty);
+    for (int r = 0; r < kWallRects; ++r) {
+        int x1 = record[r * 4];
+        int y1 = record[r * 4 + 1];
+        int x2 = record[r * 4 + 2];
+        int y2 = record[r * 4 + 3];
+        if (x1 == 0) continue;
+        if (!OnBoard(x1, y1) || !OnBoard(x2, y2)) continue;
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+        for (int x = x1; x <= x2; ++x) {
+            for (int y = y1; y <= y2; ++y) board.at(x, y) = CellCode::Wall;
+        }
+    }
+}
+
+// Appends the node (x, kStartRow) after `last` and marks its cell.
+SnakeNode* LayNode(Board& board, SnakeNode* last, uint8_t x, const std::source_location& where) {
+    board.at(x, kStartRow) = CellCode::Snake;
+    SnakeNode* node = NewNode(x, kStartRow, where);
+    if (last != nullptr) last->Next = node;
+    return node;
+}
+
+}  // namespace
+
+void LoadLevel(Board& board, uint16_t labyrinth, SnakeNode*& head, SnakeNode*& tail) {
+    RecordFile file;
+    file.OpenExisting(kLevelFile, kLevelRecordSize);
+    // The record number is 16-bit: labyrinth 0 asks for record 65535, which no
+    // level file holds whole, so the read fails.
+    file.Seek(static_cast<uint16_t>(labyrinth - 1));
+    LevelRecord* record = NewBlock<LevelRecord>();
+    file.Read(record->data());
+    file.Close();
+    SetupGame(board, *record, head, tail);
+    FreeBlock(record);
+}
+
+void SetupGame(Board& board, const LevelRecord& record, SnakeNode*& head, SnakeNode*& tail) {
+    LayWalls(board, record);
+
+    // The snake in row 3, from the tail at column 3 to the head at column 6.
+    const auto here = std::source_location::current();
+    tail = LayNode(board, nullptr, 3, here);
+    SnakeNode* last = tail;
+    for (uint8_t x = 4; x <= 5; ++x) last = LayNode(board, last, x, here);
+    head = LayNode(board, last, 6, here);
+
+    PlaceFood(board);
+    DrawBoard(board);
+
+    // The status values: score 0, the table's best line as stored, the speed.
+    setfillstyle(SOLID_FILL, DARKGRAY);
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    setcolor(WHITE);
+    DrawStatusValue(StatusValue::Score, "0");
+
+    TextFile table;
+    table.OpenRead(kTableFile);
+    const std::string best = table.ReadLine();
+    DrawStatusValue(StatusValue::HighScore, best);
+    table.Close();
+
+    RecordFile settings;
+    settings.OpenExisting(kSettingsFile, 1);
+    settings.Seek(1);
+    uint8_t speed = 0;
+    settings.Read(&speed);
+    DrawStatusValue(StatusValue::SpeedLevel, IntToText(speed));
+    settings.Close();
+}

@@ -1,0 +1,67 @@
+// The game-over caption and the high-score table: the finished score goes in
+// below every stored score greater than it; the 11 lines are written to
+// "temp.txt" and renamed over "high sco.txt", so the table is never missing.
+#include "game/scores.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/numtext.h"
+
+namespace {
+
+constexpr const char* kTableName = "high sco.txt";
+constexpr const char* kScratchName = "temp.txt";
+constexpr int kTableLines = 10;
+
+// The number of the last of the ten lines whose value exceeds `score`, 0 if
+// none does.
+int InsertionPoint(uint16_t score) {
+    TextFile table;
+    table.OpenRead(kTableName);
+    int pos = 0;
+    for (int i = 1; i <= kTableLines; ++i) {
+        if (TextToInt(table.ReadLine()) > static_cast<int32_t>(score)) pos = i;
+    }
+    table.Close();
+    return pos;
+}
+
+}  // namespace
+
+void GameOver(uint16_t score) {
+    cleardevice();
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
+    outtextxy(250, 270, "Game Over");
+    ConsoleReadLine();
+    MergeScore(score);
+}
+
+void MergeScore(uint16_t score) {
+    const int pos = InsertionPoint(score);
+
+    TextFile table;
+    table.OpenRead(kTableName);
+    TextFile scratch;
+    scratch.Create(kScratchName);
+    const std::string scoreText = IntToText(score);
+
+    // The lines ranked above the score, unchanged.
+    for (int i = 1; i <= pos; ++i) scratch.WriteLine(table.ReadLine());
+    // The score, then the rest of the ten shifted down by one line.
+    std::string held = table.ReadLine();
+    scratch.WriteLine(scoreText);
+    for (int i = pos + 1; i <= kTableLines; ++i) {
+        std::string next = table.ReadLine();
+        scratch.WriteLine(held);
+        held = std::move(next);
+    }
+
+    scratch.Flush();
+    scratch.Close();
+    table.Close();
+    ReplaceFile(kScratchName, kTableName);
+}

@@ -1,0 +1,282 @@
+// Text and record files on POSIX descriptors, delete, rename and replace.
+// Every failure ends the process through RunError with the system's error
+// mapped to the old codes: missing file 2, missing directory 3, too many open
+// files 4, any other refusal 5; a short record read 100, a short write 101.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/runtime.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = 4096;
+// Misuse of a file object: not open, or open the other way.
+constexpr int kErrFileNotOpen = 103;
+constexpr int kErrNotOpenForInput = 104;
+constexpr int kErrNotOpenForOutput = 105;
+
+int ErrorCode(int error) {
+    switch (error) {
+        case ENOENT:
+            return kErrFileNotFound;
+        case ENOTDIR:
+            return kErrPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kErrTooManyOpenFiles;
+        case ENOSPC:
+            return kErrDiskWrite;
+        default:
+            return kErrAccessDenied;  // EACCES, EPERM, EROFS, EISDIR, EEXIST, ...
+    }
+}
+
+[[noreturn]] void Fail(const Place& where) {
+    RunError(ErrorCode(errno), where);
+}
+
+// Opens `name`, retrying when a signal interrupts; fails through RunError.
+int OpenOrFail(const char* name, int flags, const Place& where) {
+    int fd;
+    do {
+        fd = ::open(name, flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) Fail(where);
+    return fd;
+}
+
+// Closes `fd` and reports a refusal with `code`; the descriptor is gone either way.
+[[noreturn]] void CloseAndFail(int fd, int code, const Place& where) {
+    ::close(fd);
+    RunError(code, where);
+}
+
+// Writes all of `size` bytes; a write that moves nothing is a short write.
+void WriteAll(int fd, const char* data, std::size_t size, const Place& where) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) Fail(where);
+        if (done == 0) RunError(kErrDiskWrite, where);
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+}
+
+// Reads up to `size` bytes, fewer only at the end of the file.
+std::size_t ReadUpTo(int fd, char* data, std::size_t size, const Place& where) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t done = ::read(fd, data + got, size - got);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) Fail(where);
+        if (done == 0) break;
+        got += static_cast<std::size_t>(done);
+    }
+    return got;
+}
+
+void SyncOrFail(int fd, const Place& where) {
+    if (::fsync(fd) != 0 && errno != EINVAL) Fail(where);
+}
+
+}  // namespace
+
+// ---- Text files ----
+
+TextFile::~TextFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TextFile::OpenRead(const char* name, const Place& where) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    const int fd = OpenOrFail(name, O_RDONLY, where);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) CloseAndFail(fd, ErrorCode(errno), where);
+    if (S_ISDIR(info.st_mode)) CloseAndFail(fd, kErrAccessDenied, where);
+    fd_ = fd;
+    writing_ = false;
+    buffer_.clear();
+    pos_ = 0;
+    ended_ = false;
+}
+
+void TextFile::Create(const char* name, const Place& where) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    fd_ = OpenOrFail(name, O_WRONLY | O_CREAT | O_TRUNC, where);
+    writing_ = true;
+    buffer_.clear();
+    pos_ = 0;
+    ended_ = false;
+}
+
+bool TextFile::FillBuffer(const Place& where) {
+    if (ended_) return false;
+    buffer_.resize(kBufferSize);
+    const std::size_t got = ReadUpTo(fd_, buffer_.data(), kBufferSize, where);
+    buffer_.resize(got);
+    pos_ = 0;
+    if (got == 0) ended_ = true;
+    return got > 0;
+}
+
+std::string TextFile::ReadLine(const Place& where) {
+    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    if (writing_) RunError(kErrNotOpenForInput, where);
+    std::string line;
+    for (;;) {
+        if (pos_ == buffer_.size() && !FillBuffer(where)) return line;
+        const char c = buffer_[pos_];
+        if (c == kTextEnd) {
+            // Nothing after a Ctrl+Z is text, not even the rest of its line.
+            ended_ = true;
+            buffer_.clear();
+            pos_ = 0;
+            return line;
+        }
+        ++pos_;
+        if (c == '\n') return line;
+        if (c == '\r') {
+            if (pos_ == buffer_.size() && !FillBuffer(where)) return line;
+            if (buffer_[pos_] == '\n') ++pos_;
+            return line;
+        }
+        // Characters past kMaxLine are skipped up to the line end.
+        if (line.size() < kMaxLine) line.push_back(c);
+    }
+}
+
+bool TextFile::Eof(const Place& where) {
+    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    if (writing_) RunError(kErrNotOpenForInput, where);
+    if (pos_ < buffer_.size()) return buffer_[pos_] == kTextEnd;
+    return !FillBuffer(where) || buffer_[pos_] == kTextEnd;
+}
+
+void TextFile::WriteLine(std::string_view line, const Place& where) {
+    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    if (!writing_) RunError(kErrNotOpenForOutput, where);
+    buffer_.insert(buffer_.end(), line.begin(), line.end());
+    buffer_.push_back('\r');
+    buffer_.push_back('\n');
+    if (buffer_.size() >= kBufferSize) {
+        WriteAll(fd_, buffer_.data(), buffer_.size(), where);
+        buffer_.clear();
+    }
+}
+
+void TextFile::Flush(const Place& where) {
+    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    if (!writing_) return;
+    WriteAll(fd_, buffer_.data(), buffer_.size(), where);
+    buffer_.clear();
+    SyncOrFail(fd_, where);
+}
+
+void TextFile::Close(const Place& where) {
+    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    if (writing_) {
+        WriteAll(fd_, buffer_.data(), buffer_.size(), where);
+        buffer_.clear();
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) Fail(where);
+}
+
+// ---- Record files ----
+
+RecordFile::~RecordFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void RecordFile::OpenExisting(const char* name, std::size_t recordSize, const Place& where) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    const int fd = OpenOrFail(name, O_RDWR, where);
+    // A file without any write permission is read-only, as the old read-only
+    // attribute was, even for a user whom the system would let write it.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) CloseAndFail(fd, ErrorCode(errno), where);
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        CloseAndFail(fd, kErrAccessDenied, where);
+    }
+    fd_ = fd;
+    size_ = recordSize;
+}
+
+void RecordFile::Create(const char* name, std::size_t recordSize, const Place& where) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    fd_ = OpenOrFail(name, O_RDWR | O_CREAT | O_TRUNC, where);
+    size_ = recordSize;
+}
+
+void RecordFile::Seek(long record, const Place& where) {
+    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    if (record < 0) RunError(kErrAccessDenied, where);
+    if (::lseek(fd_, static_cast<off_t>(record) * static_cast<off_t>(size_), SEEK_SET) < 0) {
+        Fail(where);
+    }
+}
+
+void RecordFile::Read(void* record, const Place& where) {
+    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    if (ReadUpTo(fd_, static_cast<char*>(record), size_, where) < size_) {
+        RunError(kErrDiskRead, where);
+    }
+}
+
+void RecordFile::Write(const void* record, const Place& where) {
+    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    WriteAll(fd_, static_cast<const char*>(record), size_, where);
+}
+
+void RecordFile::Flush(const Place& where) {
+    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    SyncOrFail(fd_, where);
+}
+
+void RecordFile::Close(const Place& where) {
+    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) Fail(where);
+}
+
+// ---- Names ----
+
+void EraseFile(const char* name, const Place& where) {
+    if (::unlink(name) != 0) Fail(where);
+}
+
+void RenameFile(const char* from, const char* to, const Place& where) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return;
+    if (errno != EINVAL && errno != ENOSYS) Fail(where);
+    // A file system without the no-replace rename: a new link never replaces.
+    if (::link(from, to) != 0) Fail(where);
+    if (::unlink(from) != 0) Fail(where);
+}
+
+void ReplaceFile(const char* from, const char* to, const Place& where) {
+    if (::rename(from, to) != 0) Fail(where);
+    // The rename is durable once the directory that holds `to` is on the disk.
+    const std::string target(to);
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const int fd = OpenOrFail(dir.c_str(), O_RDONLY | O_DIRECTORY, where);
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int code = ErrorCode(errno);
+        CloseAndFail(fd, code, where);
+    }
+    ::close(fd);
+}

@@ -1,0 +1,285 @@
+// The screen buffer and the drawing state behind graphics.h: start-up and
+// error texts, viewport and clipping, current position, colours, pixels,
+// lines, rectangles and bars. Text lives in text.cpp.
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/backend.h"
+
+namespace {
+
+// A rectangle of screen pixels, corners inclusive.
+struct Rect {
+    int x1, y1, x2, y2;
+};
+
+struct GraphState {
+    bool active = false;
+    int result = grOk;
+    int maxX = kScreenWidth - 1;
+    int maxY = kScreenHeight - 1;
+    Rect view{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+    bool clipOn = true;
+    // Where drawing may change pixels: the viewport within the screen when
+    // clipping is on, else the screen.
+    Rect clip{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+    int cpX = 0;
+    int cpY = 0;
+    uint8_t color = WHITE;
+    int fillPattern = SOLID_FILL;
+    uint8_t fillColor = WHITE;
+    bool dirty = false;
+};
+
+GraphState g;
+std::array<uint8_t, kScreenWidth * kScreenHeight> gScreen{};
+
+uint8_t PaletteIndex(int color) { return static_cast<uint8_t>(color & 15); }
+
+void UpdateClip() {
+    const Rect screen{0, 0, g.maxX, g.maxY};
+    if (!g.clipOn) {
+        g.clip = screen;
+        return;
+    }
+    g.clip = Rect{std::max(g.view.x1, screen.x1), std::max(g.view.y1, screen.y1),
+                  std::min(g.view.x2, screen.x2), std::min(g.view.y2, screen.y2)};
+}
+
+bool InClip(int sx, int sy) {
+    return sx >= g.clip.x1 && sx <= g.clip.x2 && sy >= g.clip.y1 && sy <= g.clip.y2;
+}
+
+// Fills the screen rectangle `r`, already normalised, after clipping it.
+void FillScreenRect(Rect r, uint8_t color) {
+    r.x1 = std::max(r.x1, g.clip.x1);
+    r.y1 = std::max(r.y1, g.clip.y1);
+    r.x2 = std::min(r.x2, g.clip.x2);
+    r.y2 = std::min(r.y2, g.clip.y2);
+    if (r.x1 > r.x2 || r.y1 > r.y2) return;
+    const size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
+    uint8_t* row = gScreen.data() + r.y1 * kScreenWidth + r.x1;
+    for (int y = r.y1; y <= r.y2; ++y, row += kScreenWidth) std::memset(row, color, width);
+    g.dirty = true;
+}
+
+// Bresenham from (x1, y1) to (x2, y2) in screen coordinates, both ends drawn,
+// each pixel clipped. The ends are put in a fixed order first, so a line and
+// its reverse cover the same pixels.
+void ScreenLine(int x1, int y1, int x2, int y2, uint8_t color) {
+    const int dx = std::abs(x2 - x1);
+    const int dy = std::abs(y2 - y1);
+    bool drawn = false;
+    if (dx >= dy) {
+        if (x1 > x2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int yStep = y2 >= y1 ? 1 : -1;
+        int err = dx / 2;
+        for (int x = x1, y = y1; x <= x2; ++x) {
+            if (InClip(x, y)) {
+                gScreen[y * kScreenWidth + x] = color;
+                drawn = true;
+            }
+            err -= dy;
+            if (err < 0) {
+                y += yStep;
+                err += dx;
+            }
+        }
+    } else {
+        if (y1 > y2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int xStep = x2 >= x1 ? 1 : -1;
+        int err = dy / 2;
+        for (int y = y1, x = x1; y <= y2; ++y) {
+            if (InClip(x, y)) {
+                gScreen[y * kScreenWidth + x] = color;
+                drawn = true;
+            }
+            err -= dx;
+            if (err < 0) {
+                x += xStep;
+                err += dy;
+            }
+        }
+    }
+    if (drawn) g.dirty = true;
+}
+
+// The screen comes from the backend, not from a driver file; "display" is
+// the name a missing or invalid driver is reported under.
+constexpr const char* kDriverName = "display";
+
+}  // namespace
+
+void initgraph(int* driver, int* mode, const char* path) {
+    (void)driver;
+    (void)path;  // nothing is loaded from the driver directory
+    int maxX = kScreenWidth - 1;
+    int maxY = kScreenHeight - 1;
+    const int rc = BackendOpenScreen(&maxX, &maxY);
+    if (rc != grOk) {
+        g.active = false;
+        g.result = rc;
+        return;
+    }
+    g.active = true;
+    g.result = grOk;
+    g.maxX = std::clamp(maxX, 0, kScreenWidth - 1);
+    g.maxY = std::clamp(maxY, 0, kScreenHeight - 1);
+    g.view = Rect{0, 0, g.maxX, g.maxY};
+    g.clipOn = true;
+    UpdateClip();
+    g.cpX = 0;
+    g.cpY = 0;
+    g.color = WHITE;
+    g.fillPattern = SOLID_FILL;
+    g.fillColor = WHITE;
+    gScreen.fill(0);
+    g.dirty = true;
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    // Mode numbers by the number of rows: 200, 350 and 480.
+    if (mode != nullptr) *mode = g.maxY >= 479 ? 2 : (g.maxY >= 349 ? 1 : 0);
+}
+
+int graphresult() { return std::exchange(g.result, grOk); }
+
+const char* grapherrormsg(int code) {
+    static const std::string kNotFound =
+        std::string("Device driver file not found (") + kDriverName + ")";
+    static const std::string kInvalid =
+        std::string("Invalid device driver file (") + kDriverName + ")";
+    switch (code) {
+        case grOk:
+            return "No error";
+        case grNoInitGraph:
+            return "Graphics not initialized";
+        case grNotDetected:
+            return "Graphics hardware not detected";
+        case grFileNotFound:
+            return kNotFound.c_str();
+        case grInvalidDriver:
+            return kInvalid.c_str();
+        case grNoLoadMem:
+            return "Not enough memory to load driver";
+        default:
+            return "Graphics error";
+    }
+}
+
+void closegraph() {
+    if (g.active) BackendCloseScreen();
+    g.active = false;
+}
+
+int getmaxx() { return g.maxX; }
+int getmaxy() { return g.maxY; }
+
+void cleardevice() {
+    gScreen.fill(0);
+    g.dirty = true;
+    g.cpX = 0;
+    g.cpY = 0;
+}
+
+void setviewport(int x1, int y1, int x2, int y2, bool clip) {
+    if (x1 < 0 || y1 < 0 || x2 > g.maxX || y2 > g.maxY || x1 > x2 || y1 > y2) {
+        g.result = grError;
+        return;
+    }
+    g.view = Rect{x1, y1, x2, y2};
+    g.clipOn = clip;
+    UpdateClip();
+    g.cpX = 0;
+    g.cpY = 0;
+}
+
+void clearviewport() {
+    // The viewport itself is cleared, whether or not clipping is on.
+    const Rect saved = g.clip;
+    g.clip = Rect{0, 0, g.maxX, g.maxY};
+    FillScreenRect(g.view, 0);
+    g.clip = saved;
+    g.cpX = 0;
+    g.cpY = 0;
+}
+
+void setcolor(int color) { g.color = PaletteIndex(color); }
+int getcolor() { return g.color; }
+
+void setfillstyle(int pattern, int color) {
+    // Any pattern other than EMPTY_FILL is painted solid.
+    g.fillPattern = pattern;
+    g.fillColor = PaletteIndex(color);
+}
+
+void setlinestyle(int style, unsigned pattern, int thickness) {
+    // Lines are always solid and one pixel wide.
+    (void)style;
+    (void)pattern;
+    (void)thickness;
+}
+
+void putpixel(int x, int y, int color) {
+    const int sx = g.view.x1 + x;
+    const int sy = g.view.y1 + y;
+    if (!InClip(sx, sy)) return;
+    gScreen[sy * kScreenWidth + sx] = PaletteIndex(color);
+    g.dirty = true;
+}
+
+int getpixel(int x, int y) {
+    const int sx = g.view.x1 + x;
+    const int sy = g.view.y1 + y;
+    if (sx < 0 || sy < 0 || sx > g.maxX || sy > g.maxY) return 0;
+    return gScreen[sy * kScreenWidth + sx];
+}
+
+void line(int x1, int y1, int x2, int y2) {
+    const int ox = g.view.x1;
+    const int oy = g.view.y1;
+    if (y1 == y2) {
+        FillScreenRect(Rect{ox + std::min(x1, x2), oy + y1, ox + std::max(x1, x2), oy + y1},
+                       g.color);
+        return;
+    }
+    ScreenLine(ox + x1, oy + y1, ox + x2, oy + y2, g.color);
+}
+
+void rectangle(int x1, int y1, int x2, int y2) {
+    line(x1, y1, x2, y1);
+    line(x2, y1, x2, y2);
+    line(x2, y2, x1, y2);
+    line(x1, y2, x1, y1);
+}
+
+void bar(int x1, int y1, int x2, int y2) {
+    const int ox = g.view.x1;
+    const int oy = g.view.y1;
+    const uint8_t color = g.fillPattern == EMPTY_FILL ? 0 : g.fillColor;
+    FillScreenRect(Rect{ox + std::min(x1, x2), oy + std::min(y1, y2), ox + std::max(x1, x2),
+                        oy + std::max(y1, y2)},
+                   color);
+}
+
+void moveto(int x, int y) {
+    g.cpX = x;
+    g.cpY = y;
+}
+int getx() { return g.cpX; }
+int gety() { return g.cpY; }
+
+const uint8_t* ScreenPixels() { return gScreen.data(); }
+bool GraphicsActive() { return g.active; }
+bool ScreenDirty() { return g.dirty; }
+void ScreenShown() { g.dirty = false; }

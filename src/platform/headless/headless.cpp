@@ -1,0 +1,183 @@
+// The headless backend: a virtual microsecond clock, a script of timed
+// keystrokes fed into the keyboard queue, a console captured in memory and
+// the end of the process thrown as ProcessExit. Tests drive it through
+// headless.h; the platform code sees only backend.h.
+#include "platform/headless/headless.h"
+
+#include <cstdint>
+#include <deque>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "platform/arena.h"
+#include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/timing.h"
+
+namespace {
+
+constexpr int64_t kOneHourMicros = int64_t{3600} * 1000 * 1000;
+
+struct ScriptedKey {
+    int64_t at;
+    Keystroke key;
+};
+
+struct HeadlessState {
+    int64_t now = 0;
+    int64_t limit = kOneHourMicros;
+    std::deque<ScriptedKey> script;  // ordered by arrival time
+    std::string console;
+    int shows = 0;
+    int stdinLines = 0;
+    int screenHeight = kScreenHeight;
+    int failCode = grOk;
+    uint32_t clockSeed = 1;
+};
+
+HeadlessState state;
+
+// Moves every scripted keystroke whose time has come into the keyboard queue.
+// A typist waits while the queue is full, so a long script never loses keys;
+// the drop of a keystroke typed into a full queue is PushKeystroke's own.
+bool DeliverDueKeys() {
+    bool delivered = false;
+    while (!state.script.empty() && state.script.front().at <= state.now &&
+           QueuedKeystrokes() < kTypeAheadSize) {
+        const Keystroke key = state.script.front().key;
+        state.script.pop_front();
+        PushKeystroke(key.ch, key.scan);
+        delivered = true;
+    }
+    return delivered;
+}
+
+void AdvanceTo(int64_t micros) {
+    if (micros > state.now) state.now = micros;
+    if (state.now > state.limit) throw VirtualTimeout{};
+}
+
+void Schedule(Keystroke key, int64_t at) {
+    // Keep the script ordered; keys of the same time stay in typing order.
+    auto pos = state.script.end();
+    while (pos != state.script.begin() && std::prev(pos)->at > at)
+        --pos;
+    state.script.insert(pos, ScriptedKey{at, key});
+}
+
+}  // namespace
+
+int BackendOpenScreen(int* maxX, int* maxY) {
+    if (state.failCode != grOk) return state.failCode;
+    *maxX = kScreenWidth - 1;
+    *maxY = state.screenHeight - 1;
+    return grOk;
+}
+
+void BackendCloseScreen() {}
+
+void BackendShow(const uint8_t* /*pixels*/, int /*height*/) {
+    ++state.shows;
+}
+
+void BackendWait(int64_t untilMicros) {
+    if (DeliverDueKeys()) return;
+    if (untilMicros == INT64_MAX) {
+        // A wait for a key only: jump to the next scripted key.
+        if (QueuedKeystrokes() > 0) return;
+        if (state.script.empty()) throw KeysExhausted{};
+        AdvanceTo(state.script.front().at);
+    } else {
+        int64_t next = untilMicros;
+        if (!state.script.empty() && state.script.front().at < next) {
+            next = state.script.front().at;
+        }
+        AdvanceTo(next);
+    }
+    DeliverDueKeys();
+}
+
+int64_t BackendNowMicros() {
+    return state.now;
+}
+
+uint32_t BackendClockSeed() {
+    return state.clockSeed;
+}
+
+void BackendConsoleWrite(std::string_view text) {
+    state.console.append(text);
+}
+
+void BackendReadConsoleLine() {
+    if (state.stdinLines > 0) --state.stdinLines;
+}
+
+void BackendExit(int status) {
+    throw ProcessExit{status};
+}
+
+void HeadlessReset() {
+    closegraph();
+    state = HeadlessState{};
+    ClearKeyboard();
+    SetHeapLimit(kDefaultHeapLimit);
+    RandomSeed(1);
+}
+
+void HeadlessSetScreenHeight(int height) {
+    state.screenHeight = height;
+}
+
+void HeadlessFailGraphics(int code) {
+    state.failCode = code;
+}
+
+void HeadlessKeys(std::initializer_list<Keystroke> keys, int64_t afterMicros) {
+    for (const Keystroke& key : keys)
+        Schedule(key, state.now + afterMicros);
+}
+
+void HeadlessType(const std::string& text, int64_t afterMicros) {
+    for (char c : text)
+        Schedule(Char(c), state.now + afterMicros);
+}
+
+void HeadlessStdinLines(int lines) {
+    state.stdinLines = lines;
+}
+
+int64_t HeadlessNow() {
+    return state.now;
+}
+
+void HeadlessSetTimeLimit(int64_t micros) {
+    state.limit = micros;
+}
+
+void HeadlessSetClockSeed(uint32_t seed) {
+    state.clockSeed = seed;
+}
+
+const std::string& HeadlessConsole() {
+    return state.console;
+}
+
+int HeadlessShows() {
+    return state.shows;
+}
+
+int HeadlessPendingKeys() {
+    return static_cast<int>(state.script.size());
+}
+
+int HeadlessStdinLinesLeft() {
+    return state.stdinLines;
+}
+
+int ScreenPixel(int x, int y) {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return -1;
+    return ScreenPixels()[y * kScreenWidth + x];
+}

@@ -1,0 +1,117 @@
+// The key code stream: a type-ahead queue of 15 keystrokes filled by the
+// backend, the pending scan code of an extended key, and the console's write
+// and line read.
+#include "platform/keyboard.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/graphics.h"
+
+namespace {
+
+struct QueuedKey {
+    uint8_t ch;
+    uint8_t scan;
+};
+
+struct KeyboardState {
+    std::array<QueuedKey, kTypeAheadSize> queue{};
+    int head = 0;   // index of the oldest keystroke
+    int count = 0;  // keystrokes waiting
+    bool scanPending = false;
+    uint8_t pendingScan = 0;
+    bool polledEmpty = false;  // the last KeyPressed found nothing waiting
+};
+
+KeyboardState keys;
+
+bool CodeWaiting() {
+    return keys.scanPending || keys.count > 0;
+}
+
+QueuedKey PopKeystroke() {
+    const QueuedKey key = keys.queue[keys.head];
+    keys.head = (keys.head + 1) % kTypeAheadSize;
+    --keys.count;
+    return key;
+}
+
+}  // namespace
+
+void ShowChangedScreen() {
+    if (GraphicsActive() && ScreenDirty()) {
+        BackendShow(ScreenPixels(), getmaxy() + 1);
+        ScreenShown();
+    }
+}
+
+uint8_t ReadKey() {
+    keys.polledEmpty = false;
+    if (keys.scanPending) {
+        keys.scanPending = false;
+        return keys.pendingScan;
+    }
+    if (keys.count == 0) {
+        ShowChangedScreen();
+        while (keys.count == 0)
+            BackendWait(INT64_MAX);
+    }
+    const QueuedKey key = PopKeystroke();
+    if (key.ch == 0) {
+        keys.scanPending = true;
+        keys.pendingScan = key.scan;
+    }
+    return key.ch;
+}
+
+bool KeyPressed() {
+    ShowChangedScreen();
+    // Take in what the backend has without sleeping.
+    BackendWait(BackendNowMicros());
+    if (CodeWaiting()) {
+        keys.polledEmpty = false;
+        return true;
+    }
+    // A poll repeated with nothing in between yields for a moment, so the
+    // pause loop sleeps instead of spinning; a single poll per tick costs none.
+    if (keys.polledEmpty) BackendWait(BackendNowMicros() + 1000);
+    keys.polledEmpty = true;
+    return CodeWaiting();
+}
+
+void PushKeystroke(uint8_t ch, uint8_t scan) {
+    if (keys.count == kTypeAheadSize) return;
+    keys.queue[(keys.head + keys.count) % kTypeAheadSize] = QueuedKey{ch, scan};
+    ++keys.count;
+}
+
+void ClearKeyboard() {
+    keys = KeyboardState{};
+}
+
+int QueuedKeystrokes() {
+    return keys.count;
+}
+
+void ConsoleWrite(std::string_view text) {
+    BackendConsoleWrite(text);
+}
+
+void ConsoleReadLine() {
+    if (!GraphicsActive()) {
+        BackendReadConsoleLine();
+        return;
+    }
+    // Keys come from the type-ahead queue until Enter; the scan code of an
+    // extended key is not a character and never ends the line.
+    for (;;) {
+        const uint8_t code = ReadKey();
+        if (code == 0) {
+            ReadKey();
+            continue;
+        }
+        if (code == kKeyEnter) return;
+    }
+}

@@ -1,0 +1,151 @@
+// The desktop backend's services: the screen in a SDL window, the event pump
+// that feeds the keyboard queue and sleeps until a deadline or a key, the
+// monotonic clock, the console on stderr/stdin and the end of the process.
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+#include "platform/sdl/keymap.h"
+#include "platform/sdl/window.h"
+
+namespace {
+
+// True from a press whose text must not be typed until the next press.
+bool gDropText = false;
+bool gFirstFrameTraced = false;
+
+int64_t Micros(const timespec& ts) {
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Handles one event; true when it put a keystroke in the queue.
+bool HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            EndProcess(0);
+        case SDL_KEYDOWN: {
+            const KeyDownResult result = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+            gDropText = result.dropText;
+            if (result.kind == KeyDownKind::ToggleFullScreen) ToggleFullScreen();
+            if (result.kind != KeyDownKind::Keystroke) return false;
+            PushKeystroke(result.key.ch, result.key.scan);
+            return true;
+        }
+        case SDL_TEXTINPUT: {
+            if (gDropText) return false;
+            bool pushed = false;
+            for (const MappedKey& key : MapText(event.text.text)) {
+                PushKeystroke(key.ch, key.scan);
+                pushed = true;
+            }
+            return pushed;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndProcess(0);
+            HandleWindowEvent(event);
+            return false;
+        default:
+            HandleWindowEvent(event);
+            return false;
+    }
+}
+
+// Handles every pending event; true when one of them was a keystroke.
+bool DrainEvents() {
+    bool key = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) key = HandleEvent(event) || key;
+    return key;
+}
+
+// Sleeps on the monotonic clock until `untilMicros`, to the microsecond.
+void SleepUntil(int64_t untilMicros) {
+    timespec deadline{static_cast<time_t>(untilMicros / 1000000),
+                      static_cast<long>(untilMicros % 1000000) * 1000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
+    }
+}
+
+}  // namespace
+
+int BackendOpenScreen(int* maxX, int* maxY) {
+    if (!OpenWindow()) return grNotDetected;
+    *maxX = kScreenWidth - 1;
+    *maxY = kScreenHeight - 1;
+    return grOk;
+}
+
+void BackendCloseScreen() { HideWindow(); }
+
+void BackendShow(const uint8_t* pixels, int height) {
+    UploadFrame(pixels, height);
+    PresentFrame();
+    if (!gFirstFrameTraced && std::getenv("SNAKE_TRACE_FIRST_FRAME") != nullptr) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(Micros(now)));
+    }
+    gFirstFrameTraced = true;
+}
+
+void BackendWait(int64_t untilMicros) {
+    if (!WindowExists()) {
+        if (untilMicros != INT64_MAX) SleepUntil(untilMicros);
+        return;
+    }
+    for (;;) {
+        // Take what the window system delivered; a keystroke ends the wait.
+        if (DrainEvents()) return;
+        const int64_t now = BackendNowMicros();
+        if (now >= untilMicros) return;
+        // Sleep on the event queue in whole milliseconds, never past the deadline.
+        SDL_Event event;
+        int timeoutMs = -1;
+        if (untilMicros != INT64_MAX) {
+            const int64_t remaining = untilMicros - now;
+            if (remaining < 1000) {
+                // The last fraction of a millisecond: a precise sleep.
+                SleepUntil(untilMicros);
+                DrainEvents();
+                return;
+            }
+            timeoutMs = static_cast<int>(std::min<int64_t>(remaining / 1000, INT32_MAX));
+        }
+        if (SDL_WaitEventTimeout(&event, timeoutMs) != 0 && HandleEvent(event)) return;
+    }
+}
+
+int64_t BackendNowMicros() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return Micros(now);
+}
+
+uint32_t BackendClockSeed() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint32_t>(now.tv_sec) * 1000003u ^ static_cast<uint32_t>(now.tv_nsec);
+}
+
+void BackendConsoleWrite(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void BackendReadConsoleLine() {
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    }
+}
+
+void BackendExit(int status) {
+    SDL_Quit();
+    std::exit(status);
+}

@@ -1,0 +1,40 @@
+// Turns the window's key events into the PC keyboard's keystrokes: non-character
+// keys by key symbol (so the player's layout holds), printable characters from
+// the text the window system composed. Pure functions, no display needed.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// One keystroke for PushKeystroke: a character code, or 0 and a PC scan code.
+struct MappedKey {
+    uint8_t ch;
+    uint8_t scan;
+};
+
+// What a key press means to the backend.
+enum class KeyDownKind {
+    Ignore,            // a printable key (its text follows) or a key the PC lacks
+    Keystroke,         // `key` goes to the keyboard queue
+    ToggleFullScreen,  // F11: handled by the window, not passed on
+};
+
+struct KeyDownResult {
+    KeyDownKind kind;
+    MappedKey key;
+    // True when the text the window system sends for this press must be
+    // dropped (Alt+letter and Ctrl+letter also produce a text event).
+    bool dropText;
+};
+
+// Maps a SDL_KEYDOWN's key symbol and modifier state (SDL_Keymod bits). Called
+// by the event loop for every press, repeats of a held key included.
+KeyDownResult MapKeyDown(SDL_Keycode sym, uint16_t mod);
+
+// Maps the UTF-8 text of a SDL_TEXTINPUT to character keystrokes: ASCII 32 to
+// 126 as is; a character the code page 437 font has (é, ü, £, ½, box drawing...)
+// as its code-page byte; anything else is dropped.
+std::vector<MappedKey> MapText(std::string_view utf8);

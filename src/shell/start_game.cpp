@@ -1,0 +1,32 @@
+// The game start sequence: screen, settings, board, level, play, release.
+#include "shell/start_game.h"
+
+#include "game/board.h"
+#include "game/game_loop.h"
+#include "game/level.h"
+#include "platform/arena.h"
+#include "platform/timing.h"
+#include "screen/board_view.h"
+#include "screen/game_screen.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+
+void StartGame() {
+    Randomize();
+    DrawGameScreen();
+    LoadSettings();
+
+    // Everything of the game comes after the mark; the board is not cleared
+    // here, the level set-up fills every cell.
+    Program.HeapMark = MarkHeap();
+    Program.GameBoard = NewBlock<Board>();
+    LoadLevel(*Program.GameBoard, Program.Labyrinth, Program.Head, Program.Tail);
+    DrawBoard(*Program.GameBoard);
+    RunGame(Program.Head, Program.Tail, *Program.GameBoard, Program.SpeedLevel, 0);
+
+    // The board and every snake node still alive go at once.
+    ReleaseHeap(Program.HeapMark);
+    Program.GameBoard = nullptr;
+    Program.Head = nullptr;
+    Program.Tail = nullptr;
+}
