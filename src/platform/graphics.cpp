@@ -63,9 +63,36 @@ void FillScreenRect(Rect r, uint8_t color) {
     r.x2 = std::min(r.x2, g.clip.x2);
     r.y2 = std::min(r.y2, g.clip.y2);
     if (r.x1 > r.x2 || r.y1 > r.y2) return;
-    const size_t width = static_cast<size_t>(r.x2 - r.x1 + 1);
+    const int width = r.x2 - r.x1 + 1;
     uint8_t* row = gScreen.data() + r.y1 * kScreenWidth + r.x1;
-    for (int y = r.y1; y <= r.y2; ++y, row += kScreenWidth) std::memset(row, color, width);
+    uint8_t* const end = gScreen.data() + r.y2 * kScreenWidth + r.x1;
+    if (width >= 4 && width <= 16) {
+        // Narrow rows (the board's 7-pixel cells) as two overlapping word
+        // stores each, which is several times faster than a memset call.
+        const uint64_t pattern = 0x0101010101010101ull * color;
+        for (; row <= end; row += kScreenWidth) {
+            if (width >= 8) {
+                std::memcpy(row, &pattern, 8);
+                std::memcpy(row + width - 8, &pattern, 8);
+            } else {
+                std::memcpy(row, &pattern, 4);
+                std::memcpy(row + width - 4, &pattern, 4);
+            }
+        }
+    } else {
+        for (; row <= end; row += kScreenWidth) std::memset(row, color, width);
+    }
+    g.dirty = true;
+}
+
+// A vertical run at screen column `sx` from `sy1` to `sy2` (sy1 <= sy2).
+void VerticalLine(int sx, int sy1, int sy2, uint8_t color) {
+    if (sx < g.clip.x1 || sx > g.clip.x2) return;
+    sy1 = std::max(sy1, g.clip.y1);
+    sy2 = std::min(sy2, g.clip.y2);
+    if (sy1 > sy2) return;
+    uint8_t* p = gScreen.data() + sy1 * kScreenWidth + sx;
+    for (int y = sy1; y <= sy2; ++y, p += kScreenWidth) *p = color;
     g.dirty = true;
 }
 
@@ -251,6 +278,10 @@ void line(int x1, int y1, int x2, int y2) {
     if (y1 == y2) {
         FillScreenRect(Rect{ox + std::min(x1, x2), oy + y1, ox + std::max(x1, x2), oy + y1},
                        g.color);
+        return;
+    }
+    if (x1 == x2) {
+        VerticalLine(ox + x1, oy + std::min(y1, y2), oy + std::max(y1, y2), g.color);
         return;
     }
     ScreenLine(ox + x1, oy + y1, ox + x2, oy + y2, g.color);
