@@ -40,8 +40,10 @@ void BM_GridLines(benchmark::State& state) {
     setviewport(10, 10, 639, 479, true);
     setcolor(RED);
     for (auto _ : state) {
-        for (int i = 1; i < 50; ++i) line(i * 8, 0, i * 8, 320);
-        for (int i = 1; i < 40; ++i) line(0, i * 8, 400, i * 8);
+        for (int i = 1; i < 50; ++i)
+            line(i * 8, 0, i * 8, 320);
+        for (int i = 1; i < 40; ++i)
+            line(0, i * 8, 400, i * 8);
         benchmark::DoNotOptimize(ScreenPixels()[18 * kScreenWidth + 18]);
     }
 }
@@ -52,7 +54,8 @@ void BM_DiagonalLines(benchmark::State& state) {
     StartGraphics();
     setcolor(WHITE);
     for (auto _ : state) {
-        for (int i = 0; i < 64; ++i) line(0, i * 7, 639, 479 - i * 7);
+        for (int i = 0; i < 64; ++i)
+            line(0, i * 7, 639, 479 - i * 7);
         benchmark::DoNotOptimize(ScreenPixels()[240 * kScreenWidth + 320]);
     }
 }

@@ -1,5 +1,6 @@
 // Cost of showing a frame in the desktop window: the palette conversion alone,
-// conversion plus texture upload, and the whole BackendShow with its present.
+// conversion plus texture upload, the present alone (scaling and showing), and
+// the whole BackendShow.
 // Run under a display (measure.sh starts Xvfb); without one it uses SDL's
 // invisible driver, which measures only the conversion and copies.
 #include <benchmark/benchmark.h>
@@ -48,6 +49,12 @@ void BM_ConvertAndUpload(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ConvertAndUpload)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentOnly(benchmark::State& state) {
+    UploadFrame(gFrame.data(), kScreenHeight);
+    for (auto _ : state) PresentFrame();
+}
+BENCHMARK(BM_PresentOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_BackendShowFullFrame(benchmark::State& state) {
     int64_t i = 0;

@@ -43,13 +43,14 @@ int CountColor(int color) {
 PixelSet RectPixels(int x1, int y1, int x2, int y2) {
     PixelSet set;
     for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) set.insert({x, y});
+        for (int x = x1; x <= x2; ++x)
+            set.insert({x, y});
     }
     return set;
 }
 
 class GraphicsTest : public HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         StartGraphics();
@@ -102,9 +103,7 @@ TEST_F(GraphicsTest, RepeatedInitgraphClearsAndRestoresEveryDefault) {
 }
 
 TEST_F(GraphicsTest, SmallerModesReportTheirSizeAndClipToIt) {
-    const struct {
-        int height, mode;
-    } cases[] = {{480, 2}, {350, 1}, {200, 0}};
+    const struct { int height, mode; } cases[] = {{480, 2}, {350, 1}, {200, 0}};
     for (const auto& c : cases) {
         HeadlessSetScreenHeight(c.height);
         int driver = DETECT;
@@ -152,7 +151,8 @@ TEST_F(GraphicsTest, ErrorTexts) {
         {-7, "Graphics error"},
         {42, "Graphics error"},
     };
-    for (const auto& c : cases) EXPECT_EQ(grapherrormsg(c.code), c.text) << c.code;
+    for (const auto& c : cases)
+        EXPECT_EQ(grapherrormsg(c.code), c.text) << c.code;
 }
 
 // ---- primitives: exact pixels ----
@@ -161,9 +161,9 @@ TEST_F(GraphicsTest, LinesCoverBothEndsOnePixelPerStepAndMatchTheirReverse) {
     const struct {
         int x1, y1, x2, y2;
     } cases[] = {
-        {2, 3, 9, 3},   {9, 3, 2, 3},   {5, 1, 5, 8},    {5, 8, 5, 1},   {0, 0, 7, 7},
-        {7, 0, 0, 7},   {0, 0, 4, 2},   {0, 0, 1, 9},    {3, 9, 1, 0},   {10, 10, 10, 10},
-        {20, 5, 0, 12}, {0, 0, 17, 5},  {4, 30, 9, 2},   {639, 0, 0, 479},
+        {2, 3, 9, 3},   {9, 3, 2, 3},  {5, 1, 5, 8},  {5, 8, 5, 1},     {0, 0, 7, 7},
+        {7, 0, 0, 7},   {0, 0, 4, 2},  {0, 0, 1, 9},  {3, 9, 1, 0},     {10, 10, 10, 10},
+        {20, 5, 0, 12}, {0, 0, 17, 5}, {4, 30, 9, 2}, {639, 0, 0, 479},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
@@ -181,12 +181,14 @@ TEST_F(GraphicsTest, LinesCoverBothEndsOnePixelPerStepAndMatchTheirReverse) {
         EXPECT_TRUE(forward.count({c.x2, c.y2}));
         // One pixel on each step of the longer axis, neighbours touching.
         std::set<int> major;
-        for (const Pixel& p : forward) major.insert(dx >= dy ? p.first : p.second);
+        for (const Pixel& p : forward)
+            major.insert(dx >= dy ? p.first : p.second);
         EXPECT_EQ(major.size(), forward.size());
         for (const Pixel& p : forward) {
             bool touches = forward.size() == 1;
             for (const Pixel& q : forward) {
-                if (q != p && std::abs(q.first - p.first) <= 1 && std::abs(q.second - p.second) <= 1)
+                if (q != p && std::abs(q.first - p.first) <= 1 &&
+                    std::abs(q.second - p.second) <= 1)
                     touches = true;
             }
             EXPECT_TRUE(touches) << p.first << "," << p.second;
@@ -212,7 +214,8 @@ TEST_F(GraphicsTest, RectangleAndBarCoverTheirCornersInAnyOrder) {
         const int t = std::min(c.y1, c.y2), b = std::max(c.y1, c.y2);
         PixelSet outline = RectPixels(l, t, r, b);
         if (r - l >= 2 && b - t >= 2) {
-            for (const Pixel& p : RectPixels(l + 1, t + 1, r - 1, b - 1)) outline.erase(p);
+            for (const Pixel& p : RectPixels(l + 1, t + 1, r - 1, b - 1))
+                outline.erase(p);
         }
         cleardevice();
         setcolor(RED);
@@ -234,7 +237,8 @@ TEST_F(GraphicsTest, EmptyFillPaintsBackgroundWhateverItsColour) {
     setfillstyle(EMPTY_FILL, RED);
     bar(5, 5, 9, 9);
     PixelSet expected = RectPixels(0, 0, 20, 20);
-    for (const Pixel& p : RectPixels(5, 5, 9, 9)) expected.erase(p);
+    for (const Pixel& p : RectPixels(5, 5, 9, 9))
+        expected.erase(p);
     EXPECT_EQ(Lit(), expected);
     EXPECT_EQ(CountColor(RED), 0);
 }
@@ -251,7 +255,8 @@ TEST_F(GraphicsTest, CoordinatesAreRelativeToTheViewport) {
     bar(100, 100, 101, 101);
     PixelSet expected = RectPixels(11, 21, 13, 23);
     expected.erase({12, 22});
-    for (const Pixel& p : RectPixels(110, 120, 111, 121)) expected.insert(p);
+    for (const Pixel& p : RectPixels(110, 120, 111, 121))
+        expected.insert(p);
     EXPECT_EQ(Lit(), expected);
 }
 
@@ -288,7 +293,11 @@ TEST_F(GraphicsTest, DrawingIsClippedAtEachViewportEdge) {
         {"across", -10, 20, 300, 20, RectPixels(100, 120, 199, 120)},
         {"down", 30, -10, 30, 300, RectPixels(130, 100, 130, 149)},
         {"reversed across", 300, 0, -300, 0, RectPixels(100, 100, 199, 100)},
-        {"diagonal out of the corner", 95, 45, 105, 55,
+        {"diagonal out of the corner",
+         95,
+         45,
+         105,
+         55,
          {{195, 145}, {196, 146}, {197, 147}, {198, 148}, {199, 149}}},
         {"diagonal into the corner", -3, -3, 2, 2, {{100, 100}, {101, 101}, {102, 102}}},
     };
@@ -370,9 +379,9 @@ TEST_F(GraphicsTest, SetviewportMovesThePositionHomeAndRejectsBadRectangles) {
 struct Style {
     int font, size;
 };
-const Style kStyles[] = {{DEFAULT_FONT, 1}, {DEFAULT_FONT, 2}, {DEFAULT_FONT, 3},
+const Style kStyles[] = {{DEFAULT_FONT, 1},    {DEFAULT_FONT, 2},    {DEFAULT_FONT, 3},
                          {SANS_SERIF_FONT, 1}, {SANS_SERIF_FONT, 4}, {SANS_SERIF_FONT, 7},
-                         {GOTHIC_FONT, 1}, {GOTHIC_FONT, 4}, {GOTHIC_FONT, 7}};
+                         {GOTHIC_FONT, 1},     {GOTHIC_FONT, 4},     {GOTHIC_FONT, 7}};
 
 TEST_F(GraphicsTest, TextSizes) {
     const struct {
@@ -380,10 +389,8 @@ TEST_F(GraphicsTest, TextSizes) {
         const char* text;
         int width, height;
     } cases[] = {
-        {DEFAULT_FONT, 1, "score", 40, 8},
-        {DEFAULT_FONT, 2, "\"Esc\" - quit", 192, 16},
-        {DEFAULT_FONT, 1, "", 0, 8},
-        {SANS_SERIF_FONT, 1, "", 0, 7},
+        {DEFAULT_FONT, 1, "score", 40, 8}, {DEFAULT_FONT, 2, "\"Esc\" - quit", 192, 16},
+        {DEFAULT_FONT, 1, "", 0, 8},       {SANS_SERIF_FONT, 1, "", 0, 7},
         {SANS_SERIF_FONT, 7, "A", 32, 49},  // 18 units at 1.75 px, rounded
     };
     for (const auto& c : cases) {
@@ -528,7 +535,8 @@ TEST(DefaultFont, HasAll256CodePageGlyphs) {
     EXPECT_NE(glyph('A'), glyph('B'));
     EXPECT_NE(glyph('0'), glyph('O'));
     EXPECT_EQ(glyph(219), std::vector<uint8_t>(8, 0xFF)) << "full block";
-    EXPECT_EQ(glyph(223), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})) << "upper half";
+    EXPECT_EQ(glyph(223), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}))
+        << "upper half";
     // Only NUL, space and the no-break space at 255 are blank.
     std::vector<int> blank;
     for (int code = 0; code < 256; ++code) {
@@ -542,7 +550,8 @@ TEST(DefaultFont, HasAll256CodePageGlyphs) {
 // A .jhf text of `records` one-line glyphs, each "JZ" wide with one stroke.
 std::string PlainFont(int records, const std::string& lineEnd = "\n") {
     std::string text;
-    for (int i = 0; i < records; ++i) text += "12345  3JZRFR[" + lineEnd;
+    for (int i = 0; i < records; ++i)
+        text += "12345  3JZRFR[" + lineEnd;
     return text;
 }
 
@@ -603,16 +612,14 @@ TEST(StrokeFontReader, ReadsTheSystemFonts) {
 }
 
 class StrokeFontLookupTest : public GraphicsTest {
-protected:
+  protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         emptyDir_ = std::filesystem::current_path() / "no-fonts";
         std::filesystem::create_directory(emptyDir_);
         SetStrokeFontDirectory(emptyDir_.c_str());
     }
-    static bool IsDefaultSizeOne() {
-        return textwidth("Exit") == 32 && textheight("Exit") == 8;
-    }
+    static bool IsDefaultSizeOne() { return textwidth("Exit") == 32 && textheight("Exit") == 8; }
     std::filesystem::path emptyDir_;
 };
 

@@ -119,6 +119,19 @@ TEST_F(KeyboardTest, ALongScriptWaitsForRoomInsteadOfLosingKeys) {
     EXPECT_EQ(read, text);
 }
 
+TEST_F(KeyboardTest, ScriptedKeysWaitingForRoomDoNotStopTheClock) {
+    for (int i = 0; i < kTypeAheadSize; ++i) PushKeystroke('a', 0);
+    HeadlessType("yz");
+    Delay(100);
+    EXPECT_EQ(HeadlessNow(), 1000);
+    EXPECT_TRUE(KeyPressed());
+    EXPECT_EQ(HeadlessPendingKeys(), 2);
+    const std::vector<int> codes = DrainCodes();
+    ASSERT_EQ(codes.size(), 17u);
+    EXPECT_EQ(codes[15], 'y');
+    EXPECT_EQ(codes[16], 'z');
+}
+
 TEST_F(KeyboardTest, KeyPressedSeesThePendingScanCodeAndConsumesNothing) {
     EXPECT_FALSE(KeyPressed());
     HeadlessKeys({kUp, Char('q')});

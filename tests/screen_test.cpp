@@ -1,6 +1,7 @@
 // The screen subsystem on the headless backend: start-up and field sizing,
 // the game screen's frame, grid, panel and hint, the status values and the
 // board's picture.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,16 @@ namespace {
 constexpr int kCorner = 10;  // the game viewport's corner on the screen
 
 // Pixel in game viewport coordinates.
-int ViewPixel(int x, int y) { return ScreenPixel(x + kCorner, y + kCorner); }
+int ViewPixel(int x, int y) {
+    return ScreenPixel(x + kCorner, y + kCorner);
+}
 
 // The colours of a screen rectangle, row by row (corners inclusive).
 std::vector<int> Snapshot(int x1, int y1, int x2, int y2) {
     std::vector<int> pixels;
     for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) pixels.push_back(ScreenPixel(x, y));
+        for (int x = x1; x <= x2; ++x)
+            pixels.push_back(ScreenPixel(x, y));
     }
     return pixels;
 }
@@ -31,7 +35,8 @@ std::vector<int> Snapshot(int x1, int y1, int x2, int y2) {
 int CountColour(int x1, int y1, int x2, int y2, int colour) {
     int n = 0;
     for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) n += ScreenPixel(x, y) == colour ? 1 : 0;
+        for (int x = x1; x <= x2; ++x)
+            n += ScreenPixel(x, y) == colour ? 1 : 0;
     }
     return n;
 }
@@ -104,7 +109,7 @@ TEST_F(ScreenTest, StartingAgainClearsTheScreenAndTheDrawingState) {
 }
 
 class GameScreenTest : public HeadlessTest {
-protected:
+  protected:
     void Draw(int height = 480) {
         HeadlessSetScreenHeight(height);
         StartGraphics();
@@ -146,8 +151,10 @@ TEST_F(GameScreenTest, GridHas49VerticalAnd39HorizontalLines) {
     }
     ASSERT_EQ(across.size(), 49u);
     ASSERT_EQ(down.size(), 39u);
-    for (int i = 0; i < 49; ++i) EXPECT_EQ(across[i], (i + 1) * 8);
-    for (int i = 0; i < 39; ++i) EXPECT_EQ(down[i], (i + 1) * 8);
+    for (int i = 0; i < 49; ++i)
+        EXPECT_EQ(across[i], (i + 1) * 8);
+    for (int i = 0; i < 39; ++i)
+        EXPECT_EQ(down[i], (i + 1) * 8);
     // Each line runs across the whole field, ends included.
     EXPECT_EQ(ViewPixel(8, 0), RED);
     EXPECT_EQ(ViewPixel(8, 320), RED);
@@ -186,16 +193,16 @@ TEST_F(GameScreenTest, StatusBoxesFollowTheFieldWidth) {
                       40 * (btm - t - 3));
         }
         // Labels in red at (W+20, 10), (W+20, 53) and (W+20, 98).
-        const Box score = Extent(c.w + 20 + kCorner, 10 + kCorner, c.w + 120 + kCorner,
-                                 18 + kCorner, RED);
+        const Box score =
+            Extent(c.w + 20 + kCorner, 10 + kCorner, c.w + 120 + kCorner, 18 + kCorner, RED);
         EXPECT_GE(score.x1, c.w + 20 + kCorner);
         EXPECT_LE(score.x2, c.w + 59 + kCorner);
-        EXPECT_GT(CountColour(c.w + 20 + kCorner, 53 + kCorner, c.w + 107 + kCorner, 60 + kCorner,
-                              RED),
-                  0);
-        EXPECT_GT(CountColour(c.w + 20 + kCorner, 98 + kCorner, c.w + 107 + kCorner,
-                              105 + kCorner, RED),
-                  0);
+        EXPECT_GT(
+            CountColour(c.w + 20 + kCorner, 53 + kCorner, c.w + 107 + kCorner, 60 + kCorner, RED),
+            0);
+        EXPECT_GT(
+            CountColour(c.w + 20 + kCorner, 98 + kCorner, c.w + 107 + kCorner, 105 + kCorner, RED),
+            0);
         // "hight score" is 11 characters: its red reaches past the box's width.
         const Box high = Extent(c.w + kCorner, 53 + kCorner, 639, 60 + kCorner, RED);
         EXPECT_GT(high.x2, c.w + 61 + kCorner);
@@ -278,7 +285,7 @@ TEST_F(GameScreenTest, StatusValuesGoToFixedPlacesAndAreNotCut) {
 }
 
 class BoardViewTest : public HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         board.cells.fill(CellCode::Empty);
@@ -315,11 +322,12 @@ TEST_F(BoardViewTest, EachCodeHasItsColourAndCellsAreColumnMajor) {
         int colour;
     };
     const CellCase cases[] = {
-        {2, 1, CellCode::Snake, GREEN},       {1, 2, CellCode::Food, LIGHTMAGENTA},
-        {17, 23, CellCode::Wall, BLACK},      {23, 17, CellCode::Snake, GREEN},
+        {2, 1, CellCode::Snake, GREEN},        {1, 2, CellCode::Food, LIGHTMAGENTA},
+        {17, 23, CellCode::Wall, BLACK},       {23, 17, CellCode::Snake, GREEN},
         {30, 30, CellCode::Empty, LIGHTGREEN}, {50, 1, CellCode::Wall, BLACK},
     };
-    for (const CellCase& c : cases) board.at(c.x, c.y) = c.code;
+    for (const CellCase& c : cases)
+        board.at(c.x, c.y) = c.code;
     // Byte (X-1)*40 + (Y-1): cell (2, 1) is byte 40.
     EXPECT_EQ(board.cells[40], CellCode::Snake);
     EXPECT_EQ(board.cells[1], CellCode::Food);

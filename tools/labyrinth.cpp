@@ -81,7 +81,8 @@ bool AllWall(const Walls& walls, int x1, int y1, int x2, int y2) {
 int Uncovered(const Walls& covered, const Rect& r) {
     int n = 0;
     for (int y = r.y1; y <= r.y2; ++y) {
-        for (int x = r.x1; x <= r.x2; ++x) n += covered[y][x] ? 0 : 1;
+        for (int x = r.x1; x <= r.x2; ++x)
+            n += covered[y][x] ? 0 : 1;
     }
     return n;
 }
@@ -91,11 +92,15 @@ int Uncovered(const Walls& covered, const Rect& r) {
 Rect Grow(const Walls& walls, int x, int y, bool acrossFirst) {
     Rect r{x, y, x, y};
     if (acrossFirst) {
-        while (r.x2 + 1 < kCols && walls[y][r.x2 + 1]) ++r.x2;
-        while (r.y2 + 1 < kRows && AllWall(walls, r.x1, r.y2 + 1, r.x2, r.y2 + 1)) ++r.y2;
+        while (r.x2 + 1 < kCols && walls[y][r.x2 + 1])
+            ++r.x2;
+        while (r.y2 + 1 < kRows && AllWall(walls, r.x1, r.y2 + 1, r.x2, r.y2 + 1))
+            ++r.y2;
     } else {
-        while (r.y2 + 1 < kRows && walls[r.y2 + 1][x]) ++r.y2;
-        while (r.x2 + 1 < kCols && AllWall(walls, r.x2 + 1, r.y1, r.x2 + 1, r.y2)) ++r.x2;
+        while (r.y2 + 1 < kRows && walls[r.y2 + 1][x])
+            ++r.y2;
+        while (r.x2 + 1 < kCols && AllWall(walls, r.x2 + 1, r.y1, r.x2 + 1, r.y2))
+            ++r.x2;
     }
     return r;
 }
@@ -112,7 +117,8 @@ std::vector<Rect> Decompose(const Walls& walls) {
             Rect b = Grow(walls, x, y, false);
             const Rect& r = Uncovered(covered, a) >= Uncovered(covered, b) ? a : b;
             for (int yy = r.y1; yy <= r.y2; ++yy) {
-                for (int xx = r.x1; xx <= r.x2; ++xx) covered[yy][xx] = true;
+                for (int xx = r.x1; xx <= r.x2; ++xx)
+                    covered[yy][xx] = true;
             }
             rects.push_back(Rect{r.x1 + 1, r.y1 + 1, r.x2 + 1, r.y2 + 1});
         }
@@ -132,7 +138,8 @@ Walls RecordWalls(const Record& record) {
         if (x1 > x2) std::swap(x1, x2);
         if (y1 > y2) std::swap(y1, y2);
         for (int y = y1; y <= y2; ++y) {
-            for (int x = x1; x <= x2; ++x) walls[y - 1][x - 1] = true;
+            for (int x = x1; x <= x2; ++x)
+                walls[y - 1][x - 1] = true;
         }
     }
     return walls;
@@ -191,7 +198,8 @@ int Draw(const char* path, const char* number) {
     const Walls walls = RecordWalls(record);
     for (const auto& row : walls) {
         std::string line;
-        for (bool wall : row) line += wall ? '#' : '.';
+        for (bool wall : row)
+            line += wall ? '#' : '.';
         std::cout << line << "\n";
     }
     return 0;

@@ -22,7 +22,9 @@ constexpr const char* kSettingsFile = "settings.dat";
 constexpr int kWallRects = kLevelRecordSize / 4;
 constexpr uint8_t kStartRow = 3;
 
-bool OnBoard(int x, int y) { return x >= 1 && x <= kBoardCols && y >= 1 && y <= kBoardRows; }
+bool OnBoard(int x, int y) {
+    return x >= 1 && x <= kBoardCols && y >= 1 && y <= kBoardRows;
+}
 
 // Every cell Empty, then each used rectangle's cells Wall.
 void LayWalls(Board& board, const LevelRecord& record) {
@@ -37,7 +39,8 @@ void LayWalls(Board& board, const LevelRecord& record) {
         if (x1 > x2) std::swap(x1, x2);
         if (y1 > y2) std::swap(y1, y2);
         for (int x = x1; x <= x2; ++x) {
-            for (int y = y1; y <= y2; ++y) board.at(x, y) = CellCode::Wall;
+            for (int y = y1; y <= y2; ++y)
+                board.at(x, y) = CellCode::Wall;
         }
     }
 }
@@ -72,7 +75,8 @@ void SetupGame(Board& board, const LevelRecord& record, SnakeNode*& head, SnakeN
     const auto here = std::source_location::current();
     tail = LayNode(board, nullptr, 3, here);
     SnakeNode* last = tail;
-    for (uint8_t x = 4; x <= 5; ++x) last = LayNode(board, last, x, here);
+    for (uint8_t x = 4; x <= 5; ++x)
+        last = LayNode(board, last, x, here);
     head = LayNode(board, last, 6, here);
 
     PlaceFood(board);

@@ -50,7 +50,8 @@ void MergeScore(uint16_t score) {
     const std::string scoreText = IntToText(score);
 
     // The lines ranked above the score, unchanged.
-    for (int i = 1; i <= pos; ++i) scratch.WriteLine(table.ReadLine());
+    for (int i = 1; i <= pos; ++i)
+        scratch.WriteLine(table.ReadLine());
     // The score, then the rest of the ten shifted down by one line.
     std::string held = table.ReadLine();
     scratch.WriteLine(scoreText);

@@ -13,4 +13,6 @@ constexpr std::array<uint8_t, 256 * kDefaultGlyphSize> kGlyphs = {
 
 }  // namespace
 
-const uint8_t* DefaultFontGlyph(uint8_t code) { return kGlyphs.data() + code * kDefaultGlyphSize; }
+const uint8_t* DefaultFontGlyph(uint8_t code) {
+    return kGlyphs.data() + code * kDefaultGlyphSize;
+}

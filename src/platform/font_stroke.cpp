@@ -114,5 +114,6 @@ const StrokeFont* StrokeFontFor(int font) {
 
 void SetStrokeFontDirectory(const char* dir) {
     gSystemDir = dir != nullptr ? dir : kDefaultSystemDir;
-    for (auto& loaded : gLoaded) loaded.reset();
+    for (auto& loaded : gLoaded)
+        loaded.reset();
 }

@@ -32,15 +32,16 @@ struct GraphState {
     int cpX = 0;
     int cpY = 0;
     uint8_t color = WHITE;
-    int fillPattern = SOLID_FILL;
-    uint8_t fillColor = WHITE;
+    uint8_t barColor = WHITE;  // what bar paints: 0 for EMPTY_FILL, else the fill colour
     bool dirty = false;
 };
 
 GraphState g;
 std::array<uint8_t, kScreenWidth * kScreenHeight> gScreen{};
 
-uint8_t PaletteIndex(int color) { return static_cast<uint8_t>(color & 15); }
+uint8_t PaletteIndex(int color) {
+    return static_cast<uint8_t>(color & 15);
+}
 
 void UpdateClip() {
     const Rect screen{0, 0, g.maxX, g.maxY};
@@ -56,16 +57,17 @@ bool InClip(int sx, int sy) {
     return sx >= g.clip.x1 && sx <= g.clip.x2 && sy >= g.clip.y1 && sy <= g.clip.y2;
 }
 
-// Fills the screen rectangle `r`, already normalised, after clipping it.
-void FillScreenRect(Rect r, uint8_t color) {
-    r.x1 = std::max(r.x1, g.clip.x1);
-    r.y1 = std::max(r.y1, g.clip.y1);
-    r.x2 = std::min(r.x2, g.clip.x2);
-    r.y2 = std::min(r.y2, g.clip.y2);
-    if (r.x1 > r.x2 || r.y1 > r.y2) return;
-    const int width = r.x2 - r.x1 + 1;
-    uint8_t* row = gScreen.data() + r.y1 * kScreenWidth + r.x1;
-    uint8_t* const end = gScreen.data() + r.y2 * kScreenWidth + r.x1;
+// Fills the screen rectangle (x1, y1)-(x2, y2), already normalised, after
+// clipping it once. Hot: the board repaints 2000 cells through it each tick.
+inline void FillScreenRect(int x1, int y1, int x2, int y2, uint8_t color) {
+    x1 = std::max(x1, g.clip.x1);
+    y1 = std::max(y1, g.clip.y1);
+    x2 = std::min(x2, g.clip.x2);
+    y2 = std::min(y2, g.clip.y2);
+    if (x1 > x2 || y1 > y2) return;
+    const int width = x2 - x1 + 1;
+    uint8_t* row = gScreen.data() + y1 * kScreenWidth + x1;
+    uint8_t* const end = gScreen.data() + y2 * kScreenWidth + x1;
     if (width >= 4 && width <= 16) {
         // Narrow rows (the board's 7-pixel cells) as two overlapping word
         // stores each, which is several times faster than a memset call.
@@ -80,7 +82,8 @@ void FillScreenRect(Rect r, uint8_t color) {
             }
         }
     } else {
-        for (; row <= end; row += kScreenWidth) std::memset(row, color, width);
+        for (; row <= end; row += kScreenWidth)
+            std::memset(row, color, width);
     }
     g.dirty = true;
 }
@@ -92,7 +95,8 @@ void VerticalLine(int sx, int sy1, int sy2, uint8_t color) {
     sy2 = std::min(sy2, g.clip.y2);
     if (sy1 > sy2) return;
     uint8_t* p = gScreen.data() + sy1 * kScreenWidth + sx;
-    for (int y = sy1; y <= sy2; ++y, p += kScreenWidth) *p = color;
+    for (int y = sy1; y <= sy2; ++y, p += kScreenWidth)
+        *p = color;
     g.dirty = true;
 }
 
@@ -170,8 +174,7 @@ void initgraph(int* driver, int* mode, const char* path) {
     g.cpX = 0;
     g.cpY = 0;
     g.color = WHITE;
-    g.fillPattern = SOLID_FILL;
-    g.fillColor = WHITE;
+    setfillstyle(SOLID_FILL, WHITE);
     gScreen.fill(0);
     g.dirty = true;
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
@@ -179,7 +182,9 @@ void initgraph(int* driver, int* mode, const char* path) {
     if (mode != nullptr) *mode = g.maxY >= 479 ? 2 : (g.maxY >= 349 ? 1 : 0);
 }
 
-int graphresult() { return std::exchange(g.result, grOk); }
+int graphresult() {
+    return std::exchange(g.result, grOk);
+}
 
 const char* grapherrormsg(int code) {
     static const std::string kNotFound =
@@ -209,8 +214,12 @@ void closegraph() {
     g.active = false;
 }
 
-int getmaxx() { return g.maxX; }
-int getmaxy() { return g.maxY; }
+int getmaxx() {
+    return g.maxX;
+}
+int getmaxy() {
+    return g.maxY;
+}
 
 void cleardevice() {
     gScreen.fill(0);
@@ -235,19 +244,22 @@ void clearviewport() {
     // The viewport itself is cleared, whether or not clipping is on.
     const Rect saved = g.clip;
     g.clip = Rect{0, 0, g.maxX, g.maxY};
-    FillScreenRect(g.view, 0);
+    FillScreenRect(g.view.x1, g.view.y1, g.view.x2, g.view.y2, 0);
     g.clip = saved;
     g.cpX = 0;
     g.cpY = 0;
 }
 
-void setcolor(int color) { g.color = PaletteIndex(color); }
-int getcolor() { return g.color; }
+void setcolor(int color) {
+    g.color = PaletteIndex(color);
+}
+int getcolor() {
+    return g.color;
+}
 
 void setfillstyle(int pattern, int color) {
     // Any pattern other than EMPTY_FILL is painted solid.
-    g.fillPattern = pattern;
-    g.fillColor = PaletteIndex(color);
+    g.barColor = pattern == EMPTY_FILL ? 0 : PaletteIndex(color);
 }
 
 void setlinestyle(int style, unsigned pattern, int thickness) {
@@ -276,8 +288,7 @@ void line(int x1, int y1, int x2, int y2) {
     const int ox = g.view.x1;
     const int oy = g.view.y1;
     if (y1 == y2) {
-        FillScreenRect(Rect{ox + std::min(x1, x2), oy + y1, ox + std::max(x1, x2), oy + y1},
-                       g.color);
+        FillScreenRect(ox + std::min(x1, x2), oy + y1, ox + std::max(x1, x2), oy + y1, g.color);
         return;
     }
     if (x1 == x2) {
@@ -297,20 +308,30 @@ void rectangle(int x1, int y1, int x2, int y2) {
 void bar(int x1, int y1, int x2, int y2) {
     const int ox = g.view.x1;
     const int oy = g.view.y1;
-    const uint8_t color = g.fillPattern == EMPTY_FILL ? 0 : g.fillColor;
-    FillScreenRect(Rect{ox + std::min(x1, x2), oy + std::min(y1, y2), ox + std::max(x1, x2),
-                        oy + std::max(y1, y2)},
-                   color);
+    FillScreenRect(ox + std::min(x1, x2), oy + std::min(y1, y2), ox + std::max(x1, x2),
+                   oy + std::max(y1, y2), g.barColor);
 }
 
 void moveto(int x, int y) {
     g.cpX = x;
     g.cpY = y;
 }
-int getx() { return g.cpX; }
-int gety() { return g.cpY; }
+int getx() {
+    return g.cpX;
+}
+int gety() {
+    return g.cpY;
+}
 
-const uint8_t* ScreenPixels() { return gScreen.data(); }
-bool GraphicsActive() { return g.active; }
-bool ScreenDirty() { return g.dirty; }
-void ScreenShown() { g.dirty = false; }
+const uint8_t* ScreenPixels() {
+    return gScreen.data();
+}
+bool GraphicsActive() {
+    return g.active;
+}
+bool ScreenDirty() {
+    return g.dirty;
+}
+void ScreenShown() {
+    g.dirty = false;
+}

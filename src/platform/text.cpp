@@ -76,7 +76,8 @@ void DrawStrokeText(int x, int y, std::string_view text, const StrokeFont& font,
         for (const StrokePoint& p : glyph->points) {
             if (p.penUp) {
                 // A stroke of one vertex is a dot.
-                if (prev != nullptr && !strokeDrawn) line(px(*prev), py(*prev), px(*prev), py(*prev));
+                if (prev != nullptr && !strokeDrawn)
+                    line(px(*prev), py(*prev), px(*prev), py(*prev));
                 prev = nullptr;
                 continue;
             }
@@ -103,7 +104,8 @@ void settextstyle(int font, int direction, int size) {
         return;
     }
     const StrokeFont* stroke = StrokeFontFor(font);
-    gStyle = stroke != nullptr ? TextStyle{font, size, stroke} : TextStyle{DEFAULT_FONT, 1, nullptr};
+    gStyle =
+        stroke != nullptr ? TextStyle{font, size, stroke} : TextStyle{DEFAULT_FONT, 1, nullptr};
 }
 
 int textheight(std::string_view text) {

@@ -40,8 +40,10 @@ void DrawGameScreen() {
     setviewport(kFieldCorner, kFieldCorner, Field.MaxX, Field.MaxY, true);
 
     // Grid lines between the cells, across the whole field.
-    for (int i = 1; i <= Field.Cols - 1; ++i) line(i * kCellSize, 0, i * kCellSize, h);
-    for (int i = 1; i <= Field.Rows - 1; ++i) line(0, i * kCellSize, w, i * kCellSize);
+    for (int i = 1; i <= Field.Cols - 1; ++i)
+        line(i * kCellSize, 0, i * kCellSize, h);
+    for (int i = 1; i <= Field.Rows - 1; ++i)
+        line(0, i * kCellSize, w, i * kCellSize);
 
     // The status panel: labels in red, boxes in white around dark grey bars.
     setfillstyle(SOLID_FILL, DARKGRAY);

@@ -90,9 +90,12 @@ void BackendWait(int64_t untilMicros) {
         if (state.script.empty()) throw KeysExhausted{};
         AdvanceTo(state.script.front().at);
     } else {
+        // A timed wait ends early only for a key still to come; one that is
+        // due but waits for room in the queue does not stop the clock.
         int64_t next = untilMicros;
-        if (!state.script.empty() && state.script.front().at < next) {
-            next = state.script.front().at;
+        if (!state.script.empty()) {
+            const int64_t at = state.script.front().at;
+            if (at < next) next = at;
         }
         AdvanceTo(next);
     }

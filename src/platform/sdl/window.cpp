@@ -44,9 +44,24 @@ int DesktopScale() {
     return std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
 }
 
+// A streaming texture in the window's own pixel layout when that is 0x00RRGGBB
+// (saves a conversion per present), else ARGB; both take the palette's values.
+SDL_Texture* CreateTexture() {
+    const uint32_t windowFormat = SDL_GetWindowPixelFormat(gWin.window);
+    const uint32_t format = windowFormat == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
+                                                                   : SDL_PIXELFORMAT_ARGB8888;
+    return SDL_CreateTexture(gWin.renderer, format, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                             kScreenHeight);
+}
+
 bool CreateWindow() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // SDL's own renderer drawing into a shared-memory X image: it starts in a
+    // fraction of the time of an OpenGL context and without its 100 MB, and a
+    // frame this small presents as fast. SDL_RENDER_DRIVER still overrides it.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const int scale = DesktopScale();
     gWin.window = SDL_CreateWindow("Snake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kScreenWidth * scale, kScreenHeight * scale,
@@ -56,8 +71,7 @@ bool CreateWindow() {
     if (gWin.renderer == nullptr) return false;
     SDL_RenderSetLogicalSize(gWin.renderer, kScreenWidth, kScreenHeight);
     SDL_RenderSetIntegerScale(gWin.renderer, SDL_TRUE);
-    gWin.texture = SDL_CreateTexture(gWin.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    gWin.texture = CreateTexture();
     if (gWin.texture == nullptr) return false;
     SDL_StartTextInput();
     UploadFrame(gWin.lastFrame.data(), 0);
@@ -142,9 +156,7 @@ void HandleWindowEvent(const SDL_Event& event) {
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
         if (event.type == SDL_RENDER_DEVICE_RESET) {
             SDL_DestroyTexture(gWin.texture);
-            gWin.texture =
-                SDL_CreateTexture(gWin.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+            gWin.texture = CreateTexture();
         }
         UploadFrame(gWin.lastFrame.data(), gWin.lastHeight);
         PresentFrame();
