@@ -28,7 +28,9 @@ void FillFrame() {
     }
 }
 
-void Touch(int64_t i) { gFrame[(i * 997) % gFrame.size()] ^= 1; }
+void Touch(int64_t i) {
+    gFrame[(i * 997) % gFrame.size()] ^= 1;
+}
 
 void BM_ConvertOnly(benchmark::State& state) {
     std::vector<uint32_t> out(kScreenWidth * kScreenHeight);
@@ -52,7 +54,8 @@ BENCHMARK(BM_ConvertAndUpload)->Unit(benchmark::kMicrosecond);
 
 void BM_PresentOnly(benchmark::State& state) {
     UploadFrame(gFrame.data(), kScreenHeight);
-    for (auto _ : state) PresentFrame();
+    for (auto _ : state)
+        PresentFrame();
 }
 BENCHMARK(BM_PresentOnly)->Unit(benchmark::kMicrosecond);
 

@@ -120,7 +120,8 @@ TEST_F(KeyboardTest, ALongScriptWaitsForRoomInsteadOfLosingKeys) {
 }
 
 TEST_F(KeyboardTest, ScriptedKeysWaitingForRoomDoNotStopTheClock) {
-    for (int i = 0; i < kTypeAheadSize; ++i) PushKeystroke('a', 0);
+    for (int i = 0; i < kTypeAheadSize; ++i)
+        PushKeystroke('a', 0);
     HeadlessType("yz");
     Delay(100);
     EXPECT_EQ(HeadlessNow(), 1000);
@@ -153,12 +154,20 @@ TEST_F(KeyboardTest, OnePollCostsNoTimeButRepeatedPollsYield) {
     EXPECT_FALSE(KeyPressed());
     EXPECT_EQ(HeadlessNow(), 2000);
 
+    // A poll once per tick, after the tick's delay, costs nothing.
+    Delay(1000);
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_EQ(HeadlessNow(), 12000);
+    Delay(1000);
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_EQ(HeadlessNow(), 22000);
+
     // A polling loop finds a key that comes later, at its time.
     HeadlessKeys({Char('p')}, 5500);
     int polls = 0;
     while (!KeyPressed())
         ++polls;
-    EXPECT_EQ(HeadlessNow(), 2000 + 5500);
+    EXPECT_EQ(HeadlessNow(), 22000 + 5500);
     EXPECT_GE(polls, 5);
     EXPECT_EQ(ReadKey(), 'p');
 }

@@ -1,6 +1,10 @@
 // The file services: text files read line by line and written with CR LF,
 // files of fixed-size records, delete and rename. Every failure ends the
-// process through RunError, naming the procedure that called the service.
+// process through RunError, naming the procedure that called the service:
+// missing file 2, missing folder (a file named as one) 3, too many open files
+// 4, full disk 101, any other refusal 5. A file object used while closed
+// fails with 103, a text file read while written with 104, written while read
+// with 105.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +20,9 @@ constexpr std::size_t kMaxLine = 255;
 // A Ctrl+Z character ends a text file.
 constexpr char kTextEnd = 26;
 
-// A text file open for reading or for writing; closed (without report) when it
-// goes out of scope while still open.
+// A text file open for reading or for writing; closed (without report, and
+// without writing what is still buffered) when it goes out of scope while
+// still open.
 class TextFile {
   public:
     TextFile() = default;
@@ -61,12 +66,13 @@ class RecordFile {
     ~RecordFile();
 
     // Opens an existing file for reading and writing: a missing file fails
-    // with 2, a read-only one with 5.
+    // with 2, a read-only one (no write permission bit, whoever runs us) with 5.
     void OpenExisting(const char* name, std::size_t recordSize,
                       const Place& where = Place::current());
     // Creates the file, emptying an existing one.
     void Create(const char* name, std::size_t recordSize, const Place& where = Place::current());
-    // Moves to record `record` (0-based); past the end is allowed.
+    // Moves to record `record` (0-based); past the end is allowed, a negative
+    // record fails with 5.
     void Seek(long record, const Place& where = Place::current());
     // Reads one whole record into `record`; less than a whole one fails with 100.
     void Read(void* record, const Place& where = Place::current());

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int64_t kPollYieldMicros = 1000;
+
 struct QueuedKey {
     uint8_t ch;
     uint8_t scan;
@@ -22,7 +24,7 @@ struct KeyboardState {
     int count = 0;  // keystrokes waiting
     bool scanPending = false;
     uint8_t pendingScan = 0;
-    bool polledEmpty = false;  // the last KeyPressed found nothing waiting
+    int64_t lastEmptyPoll = INT64_MIN;  // when a KeyPressed last found nothing
 };
 
 KeyboardState keys;
@@ -48,7 +50,6 @@ void ShowChangedScreen() {
 }
 
 uint8_t ReadKey() {
-    keys.polledEmpty = false;
     if (keys.scanPending) {
         keys.scanPending = false;
         return keys.pendingScan;
@@ -70,14 +71,14 @@ bool KeyPressed() {
     ShowChangedScreen();
     // Take in what the backend has without sleeping.
     BackendWait(BackendNowMicros());
-    if (CodeWaiting()) {
-        keys.polledEmpty = false;
-        return true;
+    if (CodeWaiting()) return true;
+    // A poll within a moment of a fruitless one yields for that moment, so
+    // the pause loop sleeps instead of spinning; one poll per tick costs none.
+    const int64_t now = BackendNowMicros();
+    if (keys.lastEmptyPoll != INT64_MIN && now - keys.lastEmptyPoll < kPollYieldMicros) {
+        BackendWait(now + kPollYieldMicros);
     }
-    // A poll repeated with nothing in between yields for a moment, so the
-    // pause loop sleeps instead of spinning; a single poll per tick costs none.
-    if (keys.polledEmpty) BackendWait(BackendNowMicros() + 1000);
-    keys.polledEmpty = true;
+    keys.lastEmptyPoll = BackendNowMicros();
     return CodeWaiting();
 }
 

@@ -19,7 +19,9 @@ constexpr int kTypeAheadSize = 15;
 // scan code.
 uint8_t ReadKey();
 // True while a code is waiting, the second half of an extended key included.
-// Consumes nothing; yields briefly so that a polling loop does not spin a core.
+// Consumes nothing; shows a changed screen and takes in the backend's events.
+// A poll less than 1 ms after a poll that found nothing sleeps 1 ms, so a
+// polling loop does not spin a core while one poll per game tick costs no time.
 bool KeyPressed();
 
 // Called by backends for each keystroke: `ch` is its character code (0 for a
@@ -40,5 +42,7 @@ void ShowChangedScreen();
 void ConsoleWrite(std::string_view text);
 // Reads one line of console input up to Enter and discards it. While graphics
 // are active the keys come from the type-ahead queue, so keys typed during a
-// game count; without graphics it reads standard input (end of input ends it).
+// game count (the scan code after a 0 is no character, so only a 13 typed as
+// a character ends the line); without graphics it reads standard input (end of
+// input ends it).
 void ConsoleReadLine();

@@ -15,12 +15,14 @@ constexpr int kErrDiskRead = 100;
 constexpr int kErrDiskWrite = 101;
 constexpr int kErrHeapOverflow = 203;
 
-// The bare name of the procedure at `where`, e.g. "LoadLevel".
+// The bare name of the procedure at `where`, e.g. "LoadLevel" for "void
+// LoadLevel(Board&, ...)", "Method" for "Class::Method"; a lambda is named by
+// the procedure around it.
 std::string PlaceName(const std::source_location& where);
 
-// Reports "Runtime error 002 at LoadLevel." and a line end on the console and
-// ends the process with `code` as its status. Nothing is flushed or closed.
-// The place is the procedure that called the failing service.
+// Reports "Runtime error 002 at LoadLevel." and a line end ("\n") on the
+// console and ends the process with `code` as its status. Nothing is flushed
+// or closed. The place is the procedure that called the failing service.
 [[noreturn]] void RunError(int code, const std::source_location& where);
 
 // Ends the process with `status` (0 after Exit); graphics are left as they are.

@@ -8,8 +8,9 @@
 constexpr int kDelayUnitMicros = 10;
 
 // Waits `units` x 10 microseconds from the moment of the call, on a monotonic
-// clock, sleeping; a changed screen is shown inside the wait. Called once per
-// game tick.
+// clock, sleeping; a changed screen is shown inside the wait, and keys that
+// arrive go to the type-ahead queue without ending it. Called once per game
+// tick.
 void Delay(uint16_t units);
 
 // Seeds the random generator from the clock. Called at the start of each game.

@@ -29,10 +29,13 @@ void Measure(uint16_t units, int rounds) {
         Delay(units);
         late.push_back(NowMicros() - start - int64_t{units} * kDelayUnitMicros);
     }
+    const auto worst = std::max_element(late.begin(), late.end()) - late.begin();
     std::sort(late.begin(), late.end());
-    std::printf("Delay(%u) = %d ms, %d rounds: median late %.3f ms, largest %.3f ms\n", units,
-                units * kDelayUnitMicros / 1000, rounds, late[late.size() / 2] / 1000.0,
-                late.back() / 1000.0);
+    std::printf(
+        "Delay(%u) = %d ms, %d rounds: median late %.3f ms, 90th %.3f ms, largest %.3f ms "
+        "(round %d)\n",
+        units, units * kDelayUnitMicros / 1000, rounds, late[late.size() / 2] / 1000.0,
+        late[late.size() * 9 / 10] / 1000.0, late.back() / 1000.0, static_cast<int>(worst));
 }
 
 }  // namespace
@@ -44,6 +47,11 @@ int main() {
     if (graphresult() != grOk) {
         std::fprintf(stderr, "no display\n");
         return 1;
+    }
+    // The first frames of a new window map it; a game's ticks start after the menu did that.
+    for (int i = 0; i < 3; ++i) {
+        cleardevice();
+        Delay(1000);
     }
     Measure(1000, 100);
     Measure(19000, 100);

@@ -98,9 +98,19 @@ const TextCase kTextCases[] = {
     {"Ascii", "Hp7 ~", {'H', 'p', '7', ' ', '~'}},
     {"LatinToCodePage", "\xC3\xA9\xC3\x9C\xC2\xA3\xC2\xBD", {130, 154, 156, 171}},
     {"GreekAndBoxDrawing", "\xCE\xB1\xE2\x94\x80\xE2\x96\x88", {224, 196, 219}},
-    {"NoGlyphDropped", "a\xE2\x82\xAC" "b", {'a', 'b'}},
-    {"ControlAndDeleteDropped", "\x01\x7F" "c", {'c'}},
-    {"MalformedDropped", "\xC3" "d\xFF" "e", {'d', 'e'}},
+    {"NoGlyphDropped",
+     "a\xE2\x82\xAC"
+     "b",
+     {'a', 'b'}},
+    {"ControlAndDeleteDropped",
+     "\x01\x7F"
+     "c",
+     {'c'}},
+    {"MalformedDropped",
+     "\xC3"
+     "d\xFF"
+     "e",
+     {'d', 'e'}},
     {"TruncatedAtEnd", "f\xE2\x94", {'f'}},
     {"Empty", "", {}},
 };

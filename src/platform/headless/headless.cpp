@@ -95,7 +95,7 @@ void BackendWait(int64_t untilMicros) {
         int64_t next = untilMicros;
         if (!state.script.empty()) {
             const int64_t at = state.script.front().at;
-            if (at < next) next = at;
+            if (at > state.now && at < next) next = at;
         }
         AdvanceTo(next);
     }

@@ -62,7 +62,8 @@ bool HandleEvent(const SDL_Event& event) {
 bool DrainEvents() {
     bool key = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) key = HandleEvent(event) || key;
+    while (SDL_PollEvent(&event) != 0)
+        key = HandleEvent(event) || key;
     return key;
 }
 
@@ -83,7 +84,9 @@ int BackendOpenScreen(int* maxX, int* maxY) {
     return grOk;
 }
 
-void BackendCloseScreen() { HideWindow(); }
+void BackendCloseScreen() {
+    HideWindow();
+}
 
 void BackendShow(const uint8_t* pixels, int height) {
     UploadFrame(pixels, height);

@@ -12,9 +12,8 @@
 #include "platform/graphics.h"
 
 const uint32_t kPaletteArgb[16] = {
-    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA,
-    0xFFAA5500, 0xFFAAAAAA, 0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF,
-    0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
 };
 
 namespace {
@@ -30,7 +29,9 @@ struct Window {
 Window gWin;
 
 // SDL's drivers that show nothing; a run on them has no display.
-bool InvisibleDriver(std::string_view name) { return name == "offscreen" || name == "dummy"; }
+bool InvisibleDriver(std::string_view name) {
+    return name == "offscreen" || name == "dummy";
+}
 
 bool OffscreenAllowed() {
     const char* allow = std::getenv("SNAKE_ALLOW_OFFSCREEN");
@@ -48,8 +49,8 @@ int DesktopScale() {
 // (saves a conversion per present), else ARGB; both take the palette's values.
 SDL_Texture* CreateTexture() {
     const uint32_t windowFormat = SDL_GetWindowPixelFormat(gWin.window);
-    const uint32_t format = windowFormat == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
-                                                                   : SDL_PIXELFORMAT_ARGB8888;
+    const uint32_t format =
+        windowFormat == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
     return SDL_CreateTexture(gWin.renderer, format, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                              kScreenHeight);
 }
@@ -63,9 +64,9 @@ bool CreateWindow() {
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const int scale = DesktopScale();
-    gWin.window = SDL_CreateWindow("Snake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kScreenWidth * scale, kScreenHeight * scale,
-                                   SDL_WINDOW_RESIZABLE);
+    gWin.window =
+        SDL_CreateWindow("Snake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (gWin.window == nullptr) return false;
     gWin.renderer = SDL_CreateRenderer(gWin.window, -1, 0);
     if (gWin.renderer == nullptr) return false;
@@ -91,7 +92,8 @@ void ConvertFrame(const uint8_t* pixels, int height, uint32_t* out, int pitch) {
             continue;
         }
         const uint8_t* src = pixels + y * kScreenWidth;
-        for (int x = 0; x < kScreenWidth; ++x) dst[x] = kPaletteArgb[src[x] & 15];
+        for (int x = 0; x < kScreenWidth; ++x)
+            dst[x] = kPaletteArgb[src[x] & 15];
     }
 }
 
@@ -109,8 +111,7 @@ bool OpenWindow() {
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || (InvisibleDriver(driver) && !OffscreenAllowed()) ||
-        !CreateWindow()) {
+    if (driver == nullptr || (InvisibleDriver(driver) && !OffscreenAllowed()) || !CreateWindow()) {
         if (gWin.texture != nullptr) SDL_DestroyTexture(gWin.texture);
         if (gWin.renderer != nullptr) SDL_DestroyRenderer(gWin.renderer);
         if (gWin.window != nullptr) SDL_DestroyWindow(gWin.window);
@@ -123,7 +124,9 @@ bool OpenWindow() {
     return true;
 }
 
-bool WindowExists() { return gWin.window != nullptr; }
+bool WindowExists() {
+    return gWin.window != nullptr;
+}
 
 void HideWindow() {
     if (gWin.window != nullptr) SDL_HideWindow(gWin.window);
@@ -183,4 +186,6 @@ void ToggleFullScreen() {
     PresentFrame();
 }
 
-uint32_t WindowId() { return gWin.window != nullptr ? SDL_GetWindowID(gWin.window) : 0; }
+uint32_t WindowId() {
+    return gWin.window != nullptr ? SDL_GetWindowID(gWin.window) : 0;
+}
