@@ -599,9 +599,7 @@ TEST_F(GameTest, SteeringWrapAndEndsOnTheVirtualClock) {
         const std::size_t inUse = HeapInUse();
         RunGame(head, tail, *board, 0, 0);
         EXPECT_EQ(CellsOf(*board, CellCode::Snake), c.snake);
-        // Ended in the tick expected (the exact period is TickPeriodIsTheLevelsDelay's).
-        EXPECT_GE(HeadlessNow(), c.endsAt);
-        EXPECT_LT(HeadlessNow(), c.endsAt + kLevel0Tick / 2);
+        EXPECT_EQ(HeadlessNow(), c.endsAt);
         EXPECT_EQ(HeadlessPendingKeys(), 0);
         EXPECT_EQ(QueuedKeystrokes(), 0);
         EXPECT_EQ(HeapInUse(), inUse) << "nodes added and dropped in step";
