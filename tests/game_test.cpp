@@ -57,24 +57,6 @@ Cells Row(int y, int x1, int x2) {
     return cells;
 }
 
-std::vector<int> Snapshot(int x1, int y1, int x2, int y2) {
-    std::vector<int> pixels;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x)
-            pixels.push_back(ScreenPixel(x, y));
-    }
-    return pixels;
-}
-
-int CountColour(int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x)
-            n += ScreenPixel(x, y) == colour ? 1 : 0;
-    }
-    return n;
-}
-
 // What the arena counts for one snake node.
 std::size_t NodeCost() {
     const std::size_t before = HeapInUse();

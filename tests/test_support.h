@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless.h"
 
@@ -28,6 +29,11 @@ class HeadlessTest : public ::testing::Test {
     std::string oldDir_;
     std::string dir_;
 };
+
+// The colours of a screen rectangle, row by row, corners inclusive.
+std::vector<int> Snapshot(int x1, int y1, int x2, int y2);
+// How many pixels of a screen rectangle (corners inclusive) have `colour`.
+int CountColour(int x1, int y1, int x2, int y2, int colour);
 
 // Runs `body` and returns the status it ended the process with; fails the test
 // when it returns instead.
