@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <source_location>
 #include <string>
@@ -667,6 +669,86 @@ TEST_F(FileNameTest, ReplaceTakesTheTargetsPlace) {
     EXPECT_EQ(ReadFile("high sco.txt"), "new");
 }
 
+// The steps a kill can come before: each system call that changes the disk,
+// and nothing that only reads.
+TEST_F(FileNameTest, FileStepsAreTheCallsThatChangeTheDisk) {
+    struct StepCase {
+        const char* name;
+        std::function<void()> run;
+        int steps;
+    };
+    const std::vector<StepCase> cases = {
+        {"text file read",
+         [] {
+             TextFile file;
+             file.OpenRead("high sco.txt");
+             file.ReadLine();
+             file.Eof();
+             file.Close();
+         },
+         0},
+        {"text file created, written and closed: create, write, close",
+         [] {
+             TextFile file;
+             file.Create("temp.txt");
+             file.WriteLine("1");
+             file.WriteLine("2");
+             file.Close();
+         },
+         3},
+        {"text file flushed first: create, write, fsync, close",
+         [] {
+             TextFile file;
+             file.Create("temp.txt");
+             file.WriteLine("1");
+             file.Flush();
+             file.Close();
+         },
+         4},
+        {"record file read",
+         [] {
+             RecordFile file;
+             file.OpenExisting("settings.dat", 1);
+             uint8_t byte = 0;
+             file.Seek(1);
+             file.Read(&byte);
+             file.Close();
+         },
+         0},
+        {"record file written in place: write, close",
+         [] {
+             RecordFile file;
+             file.OpenExisting("settings.dat", 1);
+             const uint8_t byte = 3;
+             file.Write(&byte);
+             file.Close();
+         },
+         2},
+        {"record file created: create, two writes, fsync, close",
+         [] {
+             RecordFile file;
+             file.Create("settings.tmp", 1);
+             const uint8_t byte = 3;
+             file.Write(&byte);
+             file.Write(&byte);
+             file.Flush();
+             file.Close();
+         },
+         5},
+        {"erase", [] { EraseFile("high sco.txt"); }, 1},
+        {"rename", [] { RenameFile("high sco.txt", "moved.txt"); }, 1},
+        {"replace: rename, fsync of the folder",
+         [] { ReplaceFile("high sco.txt", "settings.dat"); }, 2},
+    };
+    for (const StepCase& c : cases) {
+        HeadlessReset();
+        WriteFile("high sco.txt", "1\r\n");
+        WriteFile("settings.dat", "\x01\x05");
+        c.run();
+        EXPECT_EQ(HeadlessFileSteps(), c.steps) << c.name;
+    }
+}
+
 // ---- Failure report ----
 
 namespace {
@@ -877,6 +959,9 @@ TEST_F(HeadlessBackendTest, ResetStartsEverythingAfresh) {
     HeadlessStdinLines(3);
     RandomSeed(77);
     const uint16_t afterSeed77 = Random(60000);
+    WriteFile("high sco.txt", "1\r\n");
+    EraseFile("high sco.txt");
+    HeadlessKillAfterFileSteps(0);
 
     HeadlessReset();
     EXPECT_FALSE(GraphicsActive());
@@ -888,6 +973,9 @@ TEST_F(HeadlessBackendTest, ResetStartsEverythingAfresh) {
     EXPECT_EQ(HeadlessShows(), 0);
     EXPECT_EQ(HeadlessStdinLinesLeft(), 0);
     EXPECT_EQ(HeapInUse(), 0u);
+    EXPECT_EQ(HeadlessFileSteps(), 0);
+    WriteFile("high sco.txt", "1\r\n");
+    EraseFile("high sco.txt");  // no kill is armed
     GetMem(kDefaultHeapLimit / 2);  // the limit is the default again
     Delay(1000);                    // and so is the time limit
     StartScreen();
@@ -923,6 +1011,43 @@ TEST_F(HeadlessBackendTest, ScreenPixelReadsTheBuffer) {
     EXPECT_EQ(ScreenPixel(-1, 0), -1);
     EXPECT_EQ(ScreenPixel(640, 0), -1);
     EXPECT_EQ(ScreenPixel(0, 480), -1);
+}
+
+TEST_F(HeadlessBackendTest, AKillComesOnceBeforeTheChosenFileStep) {
+    // Create, write, close: the kill before each step leaves what a killed
+    // process leaves; buffered lines never reach the file.
+    const struct {
+        int budget;
+        bool exists;
+        const char* content;
+    } cases[] = {{0, false, ""}, {1, true, ""}, {2, true, "a\r\nb\r\n"}};
+    const int descriptors = OpenDescriptors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        HeadlessReset();
+        std::remove("temp.txt");
+        HeadlessKillAfterFileSteps(c.budget);
+        const int status = ExitStatusOf([] {
+            TextFile file;
+            file.Create("temp.txt");
+            file.WriteLine("a");
+            file.WriteLine("b");
+            file.Close();
+        });
+        EXPECT_EQ(status, kKillStatus);
+        EXPECT_EQ(HeadlessFileSteps(), c.budget);
+        EXPECT_EQ(FileExists("temp.txt"), c.exists);
+        if (c.exists) {
+            EXPECT_EQ(ReadFile("temp.txt"), c.content);
+        }
+        EXPECT_EQ(OpenDescriptors(), descriptors) << "the killed file is closed";
+        // The kill came once: the next steps run.
+        TextFile again;
+        again.Create("temp.txt");
+        again.WriteLine("c");
+        again.Close();
+        EXPECT_EQ(ReadFile("temp.txt"), "c\r\n");
+    }
 }
 
 TEST_F(HeadlessBackendTest, ScriptedKeysArriveAtTheirTimes) {

@@ -30,3 +30,8 @@ void BackendConsoleWrite(std::string_view text);
 void BackendReadConsoleLine();
 // Ends the process with `status`.
 [[noreturn]] void BackendExit(int status);
+// Called by the file services just before each system call that changes the
+// disk: an open that creates or empties a file, a write, an fsync, the close
+// of a written file, a rename, an unlink. The desktop backend does nothing;
+// the test backend may end the process there, as a kill at that moment would.
+void BackendFileStep();

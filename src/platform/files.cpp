@@ -2,6 +2,7 @@
 // Every failure ends the process through RunError with the system's error
 // mapped to the old codes: missing file 2, missing directory 3, too many open
 // files 4, any other refusal 5; a short record read 100, a short write 101.
+// Each system call that changes the disk is announced to the backend first.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -11,7 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/backend.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -43,7 +46,9 @@ int ErrorCode(int error) {
 }
 
 // Opens `name`, retrying when a signal interrupts; fails through RunError.
+// An open that may create or empty the file is a step that changes the disk.
 int OpenOrFail(const char* name, int flags, const Place& where) {
+    if ((flags & (O_CREAT | O_TRUNC)) != 0) BackendFileStep();
     int fd;
     do {
         fd = ::open(name, flags | O_CLOEXEC, 0666);
@@ -61,6 +66,7 @@ int OpenOrFail(const char* name, int flags, const Place& where) {
 // Writes all of `size` bytes; a write that moves nothing is a short write.
 void WriteAll(int fd, const char* data, std::size_t size, const Place& where) {
     while (size > 0) {
+        BackendFileStep();
         const ssize_t done = ::write(fd, data, size);
         if (done < 0 && errno == EINTR) continue;
         if (done < 0) Fail(where);
@@ -84,8 +90,36 @@ std::size_t ReadUpTo(int fd, char* data, std::size_t size, const Place& where) {
 }
 
 void SyncOrFail(int fd, const Place& where) {
+    BackendFileStep();
     if (::fsync(fd) != 0 && errno != EINVAL) Fail(where);
 }
+
+// Record-file descriptors created or written since they were opened: only
+// their close is a step that changes the disk. Indexed by descriptor.
+std::vector<bool> writtenRecords;
+
+void MarkWritten(int fd, bool written) {
+    const auto index = static_cast<std::size_t>(fd);
+    if (index >= writtenRecords.size()) {
+        if (!written) return;
+        writtenRecords.resize(index + 1, false);
+    }
+    writtenRecords[index] = written;
+}
+
+bool WasWritten(int fd) {
+    const auto index = static_cast<std::size_t>(fd);
+    return index < writtenRecords.size() && writtenRecords[index];
+}
+
+// A descriptor closed when it goes out of scope, also when a failure or a
+// kill unwinds past it.
+struct ScopedDescriptor {
+    int fd;
+    ~ScopedDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 }  // namespace
 
@@ -187,6 +221,7 @@ void TextFile::Close(const Place& where) {
     if (writing_) {
         WriteAll(fd_, buffer_.data(), buffer_.size(), where);
         buffer_.clear();
+        BackendFileStep();
     }
     const int fd = fd_;
     fd_ = -1;
@@ -212,6 +247,7 @@ void RecordFile::OpenExisting(const char* name, std::size_t recordSize, const Pl
     }
     fd_ = fd;
     size_ = recordSize;
+    MarkWritten(fd_, false);
 }
 
 void RecordFile::Create(const char* name, std::size_t recordSize, const Place& where) {
@@ -219,6 +255,7 @@ void RecordFile::Create(const char* name, std::size_t recordSize, const Place& w
     fd_ = -1;
     fd_ = OpenOrFail(name, O_RDWR | O_CREAT | O_TRUNC, where);
     size_ = recordSize;
+    MarkWritten(fd_, true);
 }
 
 void RecordFile::Seek(long record, const Place& where) {
@@ -238,6 +275,7 @@ void RecordFile::Read(void* record, const Place& where) {
 
 void RecordFile::Write(const void* record, const Place& where) {
     if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    MarkWritten(fd_, true);
     WriteAll(fd_, static_cast<const char*>(record), size_, where);
 }
 
@@ -248,6 +286,8 @@ void RecordFile::Flush(const Place& where) {
 
 void RecordFile::Close(const Place& where) {
     if (fd_ < 0) RunError(kErrFileNotOpen, where);
+    if (WasWritten(fd_)) BackendFileStep();
+    MarkWritten(fd_, false);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) Fail(where);
@@ -256,27 +296,29 @@ void RecordFile::Close(const Place& where) {
 // ---- Names ----
 
 void EraseFile(const char* name, const Place& where) {
+    BackendFileStep();
     if (::unlink(name) != 0) Fail(where);
 }
 
 void RenameFile(const char* from, const char* to, const Place& where) {
+    BackendFileStep();
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return;
     if (errno != EINVAL && errno != ENOSYS) Fail(where);
     // A file system without the no-replace rename: a new link never replaces.
+    BackendFileStep();
     if (::link(from, to) != 0) Fail(where);
+    BackendFileStep();
     if (::unlink(from) != 0) Fail(where);
 }
 
 void ReplaceFile(const char* from, const char* to, const Place& where) {
+    BackendFileStep();
     if (::rename(from, to) != 0) Fail(where);
     // The rename is durable once the directory that holds `to` is on the disk.
     const std::string target(to);
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const int fd = OpenOrFail(dir.c_str(), O_RDONLY | O_DIRECTORY, where);
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int code = ErrorCode(errno);
-        CloseAndFail(fd, code, where);
-    }
-    ::close(fd);
+    const ScopedDescriptor folder{OpenOrFail(dir.c_str(), O_RDONLY | O_DIRECTORY, where)};
+    BackendFileStep();
+    if (::fsync(folder.fd) != 0 && errno != EINVAL) Fail(where);
 }

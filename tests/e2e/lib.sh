@@ -130,3 +130,90 @@ e2e_wait_exit() {
         sleep 0.05
     done
 }
+
+# DEFAULT_FONT's glyphs come from the 8x8 font table of this header; the
+# readers below tell text in a screenshot by matching against it.
+E2E_FONT_HEADER="${E2E_FONT_HEADER:-/usr/include/SDL2/SDL2_gfxPrimitives_font.h}"
+
+# Prints the picture rectangle (x, y, w, h) of screenshot <name> as ImageMagick
+# text lines, one screen pixel each, for the readers below.
+e2e_pixels_txt() {
+    local shot="$1" x="$2" y="$3" w="$4" h="$5"
+    local geom="$((w * PIC_SCALE))x$((h * PIC_SCALE))+$((PIC_X + x * PIC_SCALE))+$((PIC_Y + y * PIC_SCALE))"
+    convert "${E2E_OUT_DIR}/${shot}.png" -crop "$geom" +repage -depth 8 txt:-
+}
+
+# Reads <count> DEFAULT_FONT characters of size <size> (default 1) in colour
+# RRGGBB whose text origin is picture (x, y) in screenshot <name>, and prints
+# them; a cell that matches no glyph prints as '?', an empty one as a blank.
+e2e_text() {
+    local shot="$1" x="$2" y="$3" count="$4" colour="$5" size="${6:-1}"
+    e2e_pixels_txt "$shot" "$x" "$y" $((count * 8 * size)) $((8 * size)) |
+        perl -e '
+            my ($header, $colour, $count, $size, $scale) = @ARGV[0 .. 4];
+            open(my $fh, "<", $header) or die "no font header $header\n";
+            my $text = do { local $/; <$fh> };
+            $text =~ s{/\*.*?\*/}{}gs;
+            my @bytes = map { hex } ($text =~ /0x([0-9a-fA-F]{2})/g);
+            die "font header: " . scalar(@bytes) . " bytes\n" unless @bytes == 2048;
+            # Glyph rows by code, printable codes first so a blank reads as " ".
+            my %glyph;
+            for my $code (reverse(0 .. 31, 127 .. 255), reverse(32 .. 126)) {
+                $glyph{join(",", @bytes[8 * $code .. 8 * $code + 7])} = chr($code);
+            }
+            my @on;
+            while (<STDIN>) {
+                next unless /^(\d+),(\d+):.*#([0-9A-Fa-f]{6})/;
+                next if $1 % $scale || $2 % $scale;
+                $on[$2 / $scale][$1 / $scale] = uc($3) eq uc($colour) ? 1 : 0;
+            }
+            my $out = "";
+            for my $c (0 .. $count - 1) {
+                my @rows;
+                for my $r (0 .. 7) {
+                    my $byte = 0;
+                    for my $b (0 .. 7) {
+                        $byte = ($byte << 1) | ($on[$r * $size][($c * 8 + $b) * $size] // 0);
+                    }
+                    push @rows, $byte;
+                }
+                $out .= $glyph{join(",", @rows)} // "?";
+            }
+            print $out;
+        ' "$E2E_FONT_HEADER" "$colour" "$count" "$size" "$PIC_SCALE"
+}
+
+# Fails unless e2e_text reads exactly <want> (its length gives the count).
+e2e_expect_text() {
+    local shot="$1" x="$2" y="$3" colour="$4" want="$5" size="${6:-1}" got
+    got="$(e2e_text "$shot" "$x" "$y" "${#want}" "$colour" "$size")"
+    echo "$shot: text at $x,$y in #$colour: '$got'"
+    [ "$got" = "$want" ] || fail "$shot: text at $x,$y reads '$got', expected '$want'"
+}
+
+# Prints the game board of screenshot <name> as 40 lines of 50 characters, read
+# from the centre of each cell's 7x7 square: '#' wall (black), '.' empty (light
+# green), 'S' snake (green), 'F' food (light magenta), '?' anything else.
+e2e_board() {
+    local geom="$((400 * PIC_SCALE))x$((320 * PIC_SCALE))+$((PIC_X + 10 * PIC_SCALE))+$((PIC_Y + 10 * PIC_SCALE))"
+    # Sampling the field down to 50x40 takes the middle pixel of each 8x8 block.
+    convert "${E2E_OUT_DIR}/$1.png" -crop "$geom" +repage -sample '50x40!' -depth 8 txt:- |
+        perl -e '
+            my %code = ("000000" => "#", "55FF55" => ".", "00AA00" => "S", "FF55FF" => "F");
+            my @board = map { [("?") x 50] } 1 .. 40;
+            while (<STDIN>) {
+                next unless /^(\d+),(\d+):.*#([0-9A-Fa-f]{6})/;
+                $board[$2][$1] = $code{uc $3} // "?";
+            }
+            print join("", @$_), "\n" for @board;
+        '
+}
+
+# Prints the colours (RRGGBB, sorted, one a line) found in the picture
+# rectangle (x, y, w, h) of screenshot <name>.
+e2e_colours() {
+    local shot="$1" x="$2" y="$3" w="$4" h="$5"
+    local geom="$((w * PIC_SCALE))x$((h * PIC_SCALE))+$((PIC_X + x * PIC_SCALE))+$((PIC_Y + y * PIC_SCALE))"
+    convert "${E2E_OUT_DIR}/${shot}.png" -crop "$geom" +repage -depth 8 -format %c histogram:info:- |
+        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr a-f A-F | sort -u
+}

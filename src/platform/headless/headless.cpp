@@ -1,7 +1,7 @@
 // The headless backend: a virtual microsecond clock, a script of timed
-// keystrokes fed into the keyboard queue, a console captured in memory and
-// the end of the process thrown as ProcessExit. Tests drive it through
-// headless.h; the platform code sees only backend.h.
+// keystrokes fed into the keyboard queue, a console captured in memory, the
+// end of the process thrown as ProcessExit and a kill at a chosen file step.
+// Tests drive it through headless.h; the platform code sees only backend.h.
 #include "platform/headless/headless.h"
 
 #include <cstdint>
@@ -35,6 +35,8 @@ struct HeadlessState {
     int screenHeight = kScreenHeight;
     int failCode = grOk;
     uint32_t clockSeed = 1;
+    int fileSteps = 0;
+    int fileStepBudget = -1;  // steps left before the kill; negative: no kill
 };
 
 HeadlessState state;
@@ -122,6 +124,15 @@ void BackendExit(int status) {
     throw ProcessExit{status};
 }
 
+void BackendFileStep() {
+    if (state.fileStepBudget == 0) {
+        state.fileStepBudget = -1;
+        throw ProcessExit{kKillStatus};
+    }
+    if (state.fileStepBudget > 0) --state.fileStepBudget;
+    ++state.fileSteps;
+}
+
 void HeadlessReset() {
     closegraph();
     state = HeadlessState{};
@@ -183,4 +194,12 @@ int HeadlessStdinLinesLeft() {
 int ScreenPixel(int x, int y) {
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return -1;
     return ScreenPixels()[y * kScreenWidth + x];
+}
+
+void HeadlessKillAfterFileSteps(int steps) {
+    state.fileStepBudget = steps;
+}
+
+int HeadlessFileSteps() {
+    return state.fileSteps;
 }

@@ -15,6 +15,8 @@ struct ProcessExit {
 struct KeysExhausted {};
 // Thrown when the virtual clock passes the limit (a program polling forever).
 struct VirtualTimeout {};
+// The status of a process killed by a signal, as a shell reports it (128 + 9).
+constexpr int kKillStatus = 137;
 
 // One keystroke as the keyboard gives it: a character code, or 0 and a scan
 // code for a key without a character.
@@ -63,5 +65,13 @@ const std::string& HeadlessConsole();
 int HeadlessShows();
 // Scripted keystrokes not yet delivered to the keyboard queue.
 int HeadlessPendingKeys();
+// Lets the file services take `steps` more steps that change the disk (see
+// BackendFileStep) and kills the process at the next one: ProcessExit with
+// kKillStatus is thrown before that system call, and open files are closed
+// without their buffered data, as a kill leaves them. The kill comes once; a
+// negative count (the default after a reset) never kills.
+void HeadlessKillAfterFileSteps(int steps);
+// File steps taken since the reset (the killed one not counted).
+int HeadlessFileSteps();
 // Pixel (x, y) in screen coordinates, from the buffer; -1 off the screen.
 int ScreenPixel(int x, int y);

@@ -22,6 +22,16 @@ namespace {
 bool gDropText = false;
 bool gFirstFrameTraced = false;
 
+// True when SNAKE_TRACE_FRAMES is 1: every shown frame prints its monotonic
+// time in microseconds, so tick periods can be measured in the real window.
+bool TraceFrames() {
+    static const bool trace = [] {
+        const char* value = std::getenv("SNAKE_TRACE_FRAMES");
+        return value != nullptr && value[0] == '1' && value[1] == '\0';
+    }();
+    return trace;
+}
+
 int64_t Micros(const timespec& ts) {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
@@ -97,6 +107,8 @@ void BackendShow(const uint8_t* pixels, int height) {
         std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(Micros(now)));
     }
     gFirstFrameTraced = true;
+    if (TraceFrames())
+        std::fprintf(stderr, "frame %lld\n", static_cast<long long>(BackendNowMicros()));
 }
 
 void BackendWait(int64_t untilMicros) {
@@ -152,3 +164,6 @@ void BackendExit(int status) {
     SDL_Quit();
     std::exit(status);
 }
+
+// The desktop's file steps need nothing: only the test backend stops at them.
+void BackendFileStep() {}

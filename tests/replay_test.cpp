@@ -1,0 +1,438 @@
+// Whole games replayed on the headless backend: a fixed clock seed, the
+// shipped data files and a script of timed keys in; the board read back from
+// the screen's cell colours, the status panel and the files out. And the two
+// saves that rewrite a file, killed at each of their file steps in turn.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/board.h"
+#include "game/game_loop.h"
+#include "game/scores.h"
+#include "platform/arena.h"
+#include "platform/graphics.h"
+#include "platform/timing.h"
+#include "screen/startup.h"
+#include "shell/settings.h"
+#include "shell/start_game.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int kCorner = 10;       // the game viewport's corner on the screen
+constexpr uint32_t kSeed = 2024;  // the clock seed of every replayed game
+constexpr uint8_t kShippedSpeed = 5;
+constexpr int64_t kTick = int64_t{19000 - 2000 * kShippedSpeed} * kDelayUnitMicros;
+
+// ---- Reading the board off the screen ----
+
+// One row of the board as characters: '.' empty, '#' wall, 's' snake,
+// '*' food, '?' anything else.
+using Picture = std::vector<std::string>;
+
+char CellChar(int x, int y) {
+    const int px = kCorner + (x - 1) * kCellSize + kCellSize / 2;
+    const int py = kCorner + (y - 1) * kCellSize + kCellSize / 2;
+    switch (ScreenPixel(px, py)) {
+        case LIGHTGREEN:
+            return '.';
+        case BLACK:
+            return '#';
+        case GREEN:
+            return 's';
+        case LIGHTMAGENTA:
+            return '*';
+        default:
+            return '?';
+    }
+}
+
+Picture BoardPicture() {
+    Picture rows;
+    for (int y = 1; y <= kBoardRows; ++y) {
+        std::string row;
+        for (int x = 1; x <= kBoardCols; ++x)
+            row.push_back(CellChar(x, y));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+int CountCells(const Picture& picture, char c) {
+    int n = 0;
+    for (const std::string& row : picture)
+        n += static_cast<int>(std::count(row.begin(), row.end(), c));
+    return n;
+}
+
+int CountColour(int x1, int y1, int x2, int y2, int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y) {
+        for (int x = x1; x <= x2; ++x)
+            n += ScreenPixel(x, y) == colour ? 1 : 0;
+    }
+    return n;
+}
+
+// The white pixels of the score box, as offsets from the value's place.
+std::vector<std::pair<int, int>> WhiteInScoreBox() {
+    std::vector<std::pair<int, int>> white;
+    for (int y = kCorner + 30; y <= kCorner + 40; ++y) {
+        for (int x = kCorner + 421; x <= kCorner + 458; ++x) {
+            if (ScreenPixel(x, y) == WHITE) white.push_back({x - kCorner - 433, y - kCorner - 31});
+        }
+    }
+    return white;
+}
+
+// The white pixels of `text` drawn alone in the default font, same offsets.
+std::vector<std::pair<int, int>> WhiteOfText(const std::string& text) {
+    HeadlessReset();
+    StartGraphics();
+    setcolor(WHITE);
+    outtextxy(kCorner + 433, kCorner + 31, text);
+    return WhiteInScoreBox();
+}
+
+// ---- Steering ----
+
+struct Cell {
+    int x, y;
+    bool operator==(const Cell&) const = default;
+};
+
+enum class Dir { Up, Down, Left, Right };
+
+constexpr std::array<Dir, 4> kDirs = {Dir::Up, Dir::Down, Dir::Left, Dir::Right};
+
+Keystroke KeyOf(Dir d) {
+    switch (d) {
+        case Dir::Up:
+            return kUp;
+        case Dir::Down:
+            return kDown;
+        case Dir::Left:
+            return kLeft;
+        case Dir::Right:
+            return kRight;
+    }
+    return kRight;
+}
+
+Dir Opposite(Dir d) {
+    switch (d) {
+        case Dir::Up:
+            return Dir::Down;
+        case Dir::Down:
+            return Dir::Up;
+        case Dir::Left:
+            return Dir::Right;
+        case Dir::Right:
+            return Dir::Left;
+    }
+    return d;
+}
+
+// The next cell in `d`, through the board's edges.
+Cell Next(Cell c, Dir d) {
+    switch (d) {
+        case Dir::Up:
+            return {c.x, c.y == 1 ? kBoardRows : c.y - 1};
+        case Dir::Down:
+            return {c.x, c.y == kBoardRows ? 1 : c.y + 1};
+        case Dir::Left:
+            return {c.x == 1 ? kBoardCols : c.x - 1, c.y};
+        case Dir::Right:
+            return {c.x == kBoardCols ? 1 : c.x + 1, c.y};
+    }
+    return c;
+}
+
+char At(const Picture& picture, Cell c) {
+    return picture[c.y - 1][c.x - 1];
+}
+
+// A shortest way from `from` to `to` over empty cells of the starting board
+// (walls and the snake's own cells avoided), as the moves to make.
+std::vector<Dir> PathTo(const Picture& picture, Cell from, Cell to) {
+    std::vector<std::optional<Dir>> came(kBoardCols * kBoardRows);
+    auto index = [](Cell c) { return (c.y - 1) * kBoardCols + (c.x - 1); };
+    std::deque<Cell> frontier = {from};
+    std::vector<bool> seen(came.size(), false);
+    seen[index(from)] = true;
+    while (!frontier.empty() && !seen[index(to)]) {
+        const Cell c = frontier.front();
+        frontier.pop_front();
+        for (Dir d : kDirs) {
+            const Cell n = Next(c, d);
+            if (seen[index(n)] || (At(picture, n) != '.' && At(picture, n) != '*')) continue;
+            seen[index(n)] = true;
+            came[index(n)] = d;
+            frontier.push_back(n);
+        }
+    }
+    std::vector<Dir> path;
+    if (!seen[index(to)]) return path;
+    for (Cell c = to; !(c == from); c = Next(c, Opposite(*came[index(c)])))
+        path.insert(path.begin(), *came[index(c)]);
+    return path;
+}
+
+struct TimedKey {
+    Keystroke key;
+    int64_t at;
+};
+
+// Keys that make the moves `moves`, one per tick: the first key starts the
+// game at once; a turn is typed in the middle of the tick before its move.
+std::vector<TimedKey> SteerScript(const std::vector<Dir>& moves) {
+    std::vector<TimedKey> keys;
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        if (k == 0) {
+            keys.push_back({KeyOf(moves[0]), 0});
+        } else if (moves[k] != moves[k - 1]) {
+            keys.push_back({KeyOf(moves[k]), static_cast<int64_t>(k - 1) * kTick + kTick / 2});
+        }
+    }
+    return keys;
+}
+
+// How a replayed game stopped.
+enum class Stop { Returned, KeyWait, TimeLimit };
+
+class ReplayTest : public HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        for (const char* name : {"settings.dat", "high sco.txt", "labirint.dat"})
+            CopyDataFile(name);
+        shippedTable = ReadFile("high sco.txt");
+        ASSERT_EQ(ReadFile("settings.dat"), std::string({'\x01', char(kShippedSpeed)}));
+    }
+    // A fresh run of the program that starts a game from the main menu's
+    // cleared screen, with `keys` typed and the clock stopped at `limit`.
+    Stop Replay(const std::vector<TimedKey>& keys, int64_t limit = int64_t{3600} * 1000000) {
+        HeadlessReset();
+        HeadlessSetClockSeed(kSeed);
+        HeadlessSetTimeLimit(limit);
+        StartGraphics();
+        for (const TimedKey& k : keys)
+            HeadlessKeys({k.key}, k.at);
+        heapBefore = HeapInUse();
+        try {
+            StartGame();
+        } catch (const KeysExhausted&) {
+            return Stop::KeyWait;
+        } catch (const VirtualTimeout&) {
+            return Stop::TimeLimit;
+        }
+        return Stop::Returned;
+    }
+    std::string shippedTable;
+    std::size_t heapBefore = 0;
+};
+
+// ---- Replays ----
+
+TEST_F(ReplayTest, AGameThatEatsScoresNineGrowsCrashesAndMergesTheScore) {
+    // The board before the first key: the start snake and the seed's food.
+    ASSERT_EQ(Replay({}), Stop::KeyWait);
+    const Picture start = BoardPicture();
+    ASSERT_EQ(CountCells(start, '?'), 0);
+    ASSERT_EQ(start[2].substr(2, 4), "ssss");
+    ASSERT_EQ(CountCells(start, 's'), 4);
+    ASSERT_EQ(CountCells(start, '*'), 1);
+    Cell food{};
+    for (int y = 1; y <= kBoardRows; ++y) {
+        const auto x = start[y - 1].find('*');
+        if (x != std::string::npos) food = {static_cast<int>(x) + 1, y};
+    }
+
+    // Steer to the food, then turn three times the same way, so that the head
+    // comes back into the cell behind the one where it ate.
+    std::vector<Dir> moves = PathTo(start, {6, 3}, food);
+    ASSERT_FALSE(moves.empty()) << "no way to the food at " << food.x << "," << food.y;
+    const std::size_t eatMove = moves.size() - 1;
+    const Dir last = moves.back();
+    std::optional<Dir> side;
+    for (Dir d : kDirs) {
+        if (d == last || d == Opposite(last)) continue;
+        const Cell p1 = Next(food, d);
+        const Cell p2 = Next(p1, Opposite(last));
+        if (At(start, p1) == '.' && At(start, p2) == '.') side = d;
+    }
+    ASSERT_TRUE(side.has_value()) << "no room to turn beside the food";
+    moves.insert(moves.end(), {*side, Opposite(last), Opposite(*side)});
+    const int64_t crashAt = static_cast<int64_t>(moves.size() - 1) * kTick;
+    std::vector<TimedKey> keys = SteerScript(moves);
+
+    // Just after the meal: one cell longer, one new food, the score box "9".
+    ASSERT_EQ(Replay(keys, static_cast<int64_t>(eatMove) * kTick + kTick / 2), Stop::TimeLimit);
+    const Picture fed = BoardPicture();
+    EXPECT_EQ(CountCells(fed, 's'), 5);
+    EXPECT_EQ(At(fed, food), 's');
+    EXPECT_EQ(CountCells(fed, '*'), 1);
+    EXPECT_EQ(CountCells(fed, '#'), CountCells(start, '#'));
+    const auto scoreShown = WhiteInScoreBox();
+
+    // The crash into the body: "Game Over" waits for Enter, the table untouched.
+    ASSERT_EQ(Replay(keys), Stop::KeyWait);
+    EXPECT_EQ(HeadlessNow(), crashAt);
+    const int white = CountColour(0, 0, 639, 479, WHITE);
+    EXPECT_GT(white, 0);
+    EXPECT_EQ(CountColour(260, 280, 260 + 9 * 16 - 1, 295, WHITE), white);
+    EXPECT_EQ(ReadFile("high sco.txt"), shippedTable);
+
+    // Enter: the score goes in at its rank, below the ten shipped scores, and
+    // every block of the game is released.
+    keys.push_back({kEnter, crashAt + kTick / 2});
+    ASSERT_EQ(Replay(keys), Stop::Returned);
+    EXPECT_EQ(HeadlessNow(), crashAt + kTick / 2 + kTick) << "one tick delay after Game Over";
+    EXPECT_EQ(ReadFile("high sco.txt"), shippedTable + "9\r\n");
+    EXPECT_FALSE(FileExists("temp.txt"));
+    EXPECT_EQ(HeapInUse(), heapBefore);
+
+    EXPECT_EQ(scoreShown, WhiteOfText("9"));
+    EXPECT_NE(scoreShown, WhiteOfText("0"));
+}
+
+TEST_F(ReplayTest, TheBoardAfterAScriptedRunReadsAsExpected) {
+    // Up from (6,3) through the top edge to row 40, then Right twice; Esc
+    // read after the fifth tick ends the game on that tick's picture.
+    const std::vector<TimedKey> keys = {
+        {kUp, 0}, {kRight, 2 * kTick + kTick / 2}, {kEsc, 4 * kTick + kTick / 2}};
+    ASSERT_EQ(Replay(keys), Stop::Returned);
+    EXPECT_EQ(HeadlessNow(), 5 * kTick);
+    const Picture board = BoardPicture();
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, ".....s............................................"},
+        {2, ".................................................."},
+        {3, ".................................................."},
+        {12, "..........##############################.........."},
+        {13, "............................*....................."},
+        {17, ".....#......................................#....."},
+        {39, ".................................................."},
+        {40, ".....sss.........................................."},
+    };
+    for (const auto& [row, text] : expected)
+        EXPECT_EQ(board[row - 1], text) << "row " << row;
+    EXPECT_EQ(CountCells(board, 's'), 4);
+    EXPECT_EQ(CountCells(board, '*'), 1);
+    EXPECT_EQ(CountCells(board, '?'), 0);
+}
+
+TEST_F(ReplayTest, EscDuringPlayEndsWithoutGameOverAndLeavesTheTableAlone) {
+    struct stat before {};
+    ASSERT_EQ(stat("high sco.txt", &before), 0);
+    const std::vector<TimedKey> keys = {{kRight, 0}, {kEsc, 2 * kTick + kTick / 2}};
+    ASSERT_EQ(Replay(keys), Stop::Returned);
+    // Esc is read at the end of the third tick; nothing moves or paints after it.
+    EXPECT_EQ(HeadlessNow(), 3 * kTick);
+    const Picture board = BoardPicture();
+    EXPECT_EQ(board[2].substr(5, 4), "ssss");
+    EXPECT_EQ(CountCells(board, 's'), 4);
+    EXPECT_EQ(CountColour(260, 280, 260 + 9 * 16 - 1, 295, WHITE), 0) << "no Game Over";
+    EXPECT_EQ(HeapInUse(), heapBefore);
+    // The table is the same file with the same bytes: not even rewritten.
+    struct stat after {};
+    ASSERT_EQ(stat("high sco.txt", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile("high sco.txt"), shippedTable);
+    EXPECT_FALSE(FileExists("temp.txt"));
+}
+
+// ---- Kills during a save ----
+
+// One save replayed with a kill before each of its file steps in turn, until
+// it runs to its end: the file must always be the old bytes or the new ones,
+// whole; and the next run of the same save must work as usual.
+struct KillCase {
+    const char* name;
+    const char* file;
+    const char* scratch;
+    std::string before;
+    std::string after;            // after one save
+    std::string afterTwoSaves;    // after the next run's save on top of it
+    std::function<void()> save;   // runs the save from a fresh start
+};
+
+class KillTest : public HeadlessTest {};
+
+TEST_F(KillTest, AKillAtAnyFileStepLeavesTheOldOrTheNewFileWhole) {
+    const std::string table = "100\r\n90\r\n80\r\n70\r\n60\r\n50\r\n40\r\n30\r\n20\r\n10\r\n";
+    const std::vector<KillCase> cases = {
+        {"settings, speed 7 then Esc", kSettingsFile, kSettingsScratchFile, "\x01\x05",
+         "\x01\x07", "\x01\x07",
+         [] {
+             StartGraphics();
+             HeadlessKeys({kDown, kEnter, Char('7'), kEsc});
+             RunSettings();
+         }},
+        {"score table, 55 after Game Over", "high sco.txt", "temp.txt", table,
+         "100\r\n90\r\n80\r\n70\r\n60\r\n55\r\n50\r\n40\r\n30\r\n20\r\n10\r\n",
+         "100\r\n90\r\n80\r\n70\r\n60\r\n55\r\n55\r\n50\r\n40\r\n30\r\n20\r\n",
+         [] {
+             StartGraphics();
+             HeadlessKeys({kEnter});
+             GameOver(55);
+         }},
+    };
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int steps = 0;
+        int killedOld = 0;
+        int killedNew = 0;
+        for (int n = 0;; ++n) {
+            ASSERT_LT(n, 100) << "the save never ran to its end";
+            SCOPED_TRACE("killed before file step " + std::to_string(n));
+            HeadlessReset();
+            std::remove(c.scratch);
+            WriteFile(c.file, c.before);
+            HeadlessKillAfterFileSteps(n);
+            bool killed = false;
+            try {
+                c.save();
+            } catch (const ProcessExit& exit) {
+                ASSERT_EQ(exit.status, kKillStatus);
+                killed = true;
+            }
+            const std::string now = ReadFile(c.file);
+            if (!killed) {
+                EXPECT_EQ(now, c.after);
+                EXPECT_FALSE(FileExists(c.scratch));
+                steps = n;
+                break;
+            }
+            ASSERT_TRUE(now == c.before || now == c.after)
+                << "file of " << now.size() << " bytes after the kill";
+            // Once the new file is in place, a later kill never brings the old one back.
+            if (now == c.before) {
+                EXPECT_EQ(killedNew, 0);
+                ++killedOld;
+            } else {
+                ++killedNew;
+            }
+
+            // The next run: a leftover scratch file does no harm.
+            HeadlessReset();
+            c.save();
+            EXPECT_EQ(ReadFile(c.file), now == c.before ? c.after : c.afterTwoSaves);
+            EXPECT_FALSE(FileExists(c.scratch));
+        }
+        // Steps came before the new file took its place, and after it (the
+        // rename is made durable); every one of them was tried.
+        EXPECT_GT(killedOld, 0);
+        EXPECT_GT(killedNew, 0);
+        printf("DEBUG %s steps=%d old=%d new=%d\n", c.name, steps, killedOld, killedNew);
+        EXPECT_EQ(HeadlessFileSteps(), steps) << "the full save took as many steps";
+    }
+}
+
+}  // namespace
