@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -975,7 +975,7 @@ TEST_F(HeadlessBackendTest, ResetStartsEverythingAfresh) {
     EXPECT_EQ(HeapInUse(), 0u);
     EXPECT_EQ(HeadlessFileSteps(), 0);
     WriteFile("high sco.txt", "1\r\n");
-    EraseFile("high sco.txt");  // no kill is armed
+    EraseFile("high sco.txt");      // no kill is armed
     GetMem(kDefaultHeapLimit / 2);  // the limit is the default again
     Delay(1000);                    // and so is the time limit
     StartScreen();

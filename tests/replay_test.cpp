@@ -18,7 +18,6 @@
 #include "game/scores.h"
 #include "platform/arena.h"
 #include "platform/graphics.h"
-#include "platform/timing.h"
 #include "screen/startup.h"
 #include "shell/settings.h"
 #include "shell/start_game.h"
@@ -29,12 +28,12 @@ namespace {
 constexpr int kCorner = 10;       // the game viewport's corner on the screen
 constexpr uint32_t kSeed = 2024;  // the clock seed of every replayed game
 constexpr uint8_t kShippedSpeed = 5;
-constexpr int64_t kTick = int64_t{19000 - 2000 * kShippedSpeed} * kDelayUnitMicros;
+constexpr int64_t kTick = 90000;  // microseconds: level 5 waits 9000 units of 10
 
 // ---- Reading the board off the screen ----
 
-// One row of the board as characters: '.' empty, '#' wall, 's' snake,
-// '*' food, '?' anything else.
+// The board as 40 rows of 50 characters: '.' empty, '#' wall, 's' snake,
+// '*' food, '?' any other colour.
 using Picture = std::vector<std::string>;
 
 char CellChar(int x, int y) {
@@ -69,15 +68,6 @@ int CountCells(const Picture& picture, char c) {
     int n = 0;
     for (const std::string& row : picture)
         n += static_cast<int>(std::count(row.begin(), row.end(), c));
-    return n;
-}
-
-int CountColour(int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x)
-            n += ScreenPixel(x, y) == colour ? 1 : 0;
-    }
     return n;
 }
 
@@ -346,6 +336,7 @@ TEST_F(ReplayTest, EscDuringPlayEndsWithoutGameOverAndLeavesTheTableAlone) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(ReadFile("high sco.txt"), shippedTable);
     EXPECT_FALSE(FileExists("temp.txt"));
+    EXPECT_EQ(HeadlessFileSteps(), 0) << "a game ended by Esc changes nothing on the disk";
 }
 
 // ---- Kills during a save ----
@@ -358,9 +349,9 @@ struct KillCase {
     const char* file;
     const char* scratch;
     std::string before;
-    std::string after;            // after one save
-    std::string afterTwoSaves;    // after the next run's save on top of it
-    std::function<void()> save;   // runs the save from a fresh start
+    std::string after;           // after one save
+    std::string afterTwoSaves;   // after the next run's save on top of it
+    std::function<void()> save;  // runs the save from a fresh start
 };
 
 class KillTest : public HeadlessTest {};
@@ -368,8 +359,8 @@ class KillTest : public HeadlessTest {};
 TEST_F(KillTest, AKillAtAnyFileStepLeavesTheOldOrTheNewFileWhole) {
     const std::string table = "100\r\n90\r\n80\r\n70\r\n60\r\n50\r\n40\r\n30\r\n20\r\n10\r\n";
     const std::vector<KillCase> cases = {
-        {"settings, speed 7 then Esc", kSettingsFile, kSettingsScratchFile, "\x01\x05",
-         "\x01\x07", "\x01\x07",
+        {"settings, speed 7 then Esc", kSettingsFile, kSettingsScratchFile, "\x01\x05", "\x01\x07",
+         "\x01\x07",
          [] {
              StartGraphics();
              HeadlessKeys({kDown, kEnter, Char('7'), kEsc});
@@ -430,7 +421,6 @@ TEST_F(KillTest, AKillAtAnyFileStepLeavesTheOldOrTheNewFileWhole) {
         // rename is made durable); every one of them was tried.
         EXPECT_GT(killedOld, 0);
         EXPECT_GT(killedNew, 0);
-        printf("DEBUG %s steps=%d old=%d new=%d\n", c.name, steps, killedOld, killedNew);
         EXPECT_EQ(HeadlessFileSteps(), steps) << "the full save took as many steps";
     }
 }

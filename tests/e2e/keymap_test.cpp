@@ -2,6 +2,7 @@
 // which text is typed or dropped. Needs no display.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,23 @@ struct KeyCase {
 
 constexpr KeyDownKind kStroke = KeyDownKind::Keystroke;
 constexpr KeyDownKind kIgnore = KeyDownKind::Ignore;
+
+// The expected outcome in words, for test lists and failure reports (ctest
+// adds it to each test's name, so it must not change from run to run).
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    switch (c.kind) {
+        case KeyDownKind::Keystroke:
+            *out << "keystroke " << int{c.ch} << " " << int{c.scan};
+            break;
+        case KeyDownKind::Ignore:
+            *out << "no keystroke";
+            break;
+        case KeyDownKind::ToggleFullScreen:
+            *out << "full screen";
+            break;
+    }
+    if (c.dropText) *out << ", text dropped";
+}
 
 const KeyCase kKeyCases[] = {
     {"Up", SDLK_UP, KMOD_NONE, kStroke, 0, 72, false},
@@ -114,6 +132,12 @@ const TextCase kTextCases[] = {
     {"TruncatedAtEnd", "f\xE2\x94", {'f'}},
     {"Empty", "", {}},
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << (c.codes.empty() ? "no codes" : "codes");
+    for (int code : c.codes)
+        *out << " " << code;
+}
 
 class TextMap : public ::testing::TestWithParam<TextCase> {};
 

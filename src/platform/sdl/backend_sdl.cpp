@@ -22,8 +22,9 @@ namespace {
 bool gDropText = false;
 bool gFirstFrameTraced = false;
 
-// True when SNAKE_TRACE_FRAMES is 1: every shown frame prints its monotonic
-// time in microseconds, so tick periods can be measured in the real window.
+// True when SNAKE_TRACE_FRAMES is 1: every shown frame prints the monotonic
+// time in microseconds at which it was handed over, so tick periods can be
+// measured in the real window. The variable is read once.
 bool TraceFrames() {
     static const bool trace = [] {
         const char* value = std::getenv("SNAKE_TRACE_FRAMES");
@@ -99,6 +100,8 @@ void BackendCloseScreen() {
 }
 
 void BackendShow(const uint8_t* pixels, int height) {
+    // Stamped on arrival, so that the trace times the ticks, not the presents.
+    const int64_t arrival = TraceFrames() ? BackendNowMicros() : 0;
     UploadFrame(pixels, height);
     PresentFrame();
     if (!gFirstFrameTraced && std::getenv("SNAKE_TRACE_FIRST_FRAME") != nullptr) {
@@ -107,8 +110,7 @@ void BackendShow(const uint8_t* pixels, int height) {
         std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(Micros(now)));
     }
     gFirstFrameTraced = true;
-    if (TraceFrames())
-        std::fprintf(stderr, "frame %lld\n", static_cast<long long>(BackendNowMicros()));
+    if (TraceFrames()) std::fprintf(stderr, "frame %lld\n", static_cast<long long>(arrival));
 }
 
 void BackendWait(int64_t untilMicros) {
