@@ -451,15 +451,16 @@ TEST_F(ShellTest, CtrlZEndsTheHelpText) {
 }
 
 TEST_F(ShellTest, TheHelpLineCounterWrapsAfter255) {
+    const auto label = [](int k) { return std::string("L").append(std::to_string(k)); };
     std::string text;
     for (int k = 1; k <= 300; ++k)
-        text += "L" + std::to_string(k) + "\r\n";
+        text += label(k) + "\r\n";
     WriteFile("help.txt", text);
     EXPECT_TRUE(WaitsForKey([] { ShowHelp(); }));
     const Picture screen = Snapshot();
     std::vector<TextAt> expected;
     for (int k = 1; k <= 300; ++k)
-        expected.push_back({20, 8 * (k % 256) + 20, "L" + std::to_string(k)});
+        expected.push_back({20, 8 * (k % 256) + 20, label(k)});
     EXPECT_TRUE(screen == TextPicture(expected));
     // Line 256 alone stands at y 20.
     EXPECT_TRUE(Region(screen, 20, 20, 60, 27) ==

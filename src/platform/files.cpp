@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/runtime.h"
@@ -92,24 +91,6 @@ std::size_t ReadUpTo(int fd, char* data, std::size_t size, const Place& where) {
 void SyncOrFail(int fd, const Place& where) {
     BackendFileStep();
     if (::fsync(fd) != 0 && errno != EINVAL) Fail(where);
-}
-
-// Record-file descriptors created or written since they were opened: only
-// their close is a step that changes the disk. Indexed by descriptor.
-std::vector<bool> writtenRecords;
-
-void MarkWritten(int fd, bool written) {
-    const auto index = static_cast<std::size_t>(fd);
-    if (index >= writtenRecords.size()) {
-        if (!written) return;
-        writtenRecords.resize(index + 1, false);
-    }
-    writtenRecords[index] = written;
-}
-
-bool WasWritten(int fd) {
-    const auto index = static_cast<std::size_t>(fd);
-    return index < writtenRecords.size() && writtenRecords[index];
 }
 
 // A descriptor closed when it goes out of scope, also when a failure or a
@@ -247,7 +228,7 @@ void RecordFile::OpenExisting(const char* name, std::size_t recordSize, const Pl
     }
     fd_ = fd;
     size_ = recordSize;
-    MarkWritten(fd_, false);
+    written_ = false;
 }
 
 void RecordFile::Create(const char* name, std::size_t recordSize, const Place& where) {
@@ -255,7 +236,7 @@ void RecordFile::Create(const char* name, std::size_t recordSize, const Place& w
     fd_ = -1;
     fd_ = OpenOrFail(name, O_RDWR | O_CREAT | O_TRUNC, where);
     size_ = recordSize;
-    MarkWritten(fd_, true);
+    written_ = true;
 }
 
 void RecordFile::Seek(long record, const Place& where) {
@@ -275,7 +256,7 @@ void RecordFile::Read(void* record, const Place& where) {
 
 void RecordFile::Write(const void* record, const Place& where) {
     if (fd_ < 0) RunError(kErrFileNotOpen, where);
-    MarkWritten(fd_, true);
+    written_ = true;
     WriteAll(fd_, static_cast<const char*>(record), size_, where);
 }
 
@@ -286,8 +267,8 @@ void RecordFile::Flush(const Place& where) {
 
 void RecordFile::Close(const Place& where) {
     if (fd_ < 0) RunError(kErrFileNotOpen, where);
-    if (WasWritten(fd_)) BackendFileStep();
-    MarkWritten(fd_, false);
+    if (written_) BackendFileStep();
+    written_ = false;
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) Fail(where);

@@ -86,6 +86,8 @@ class RecordFile {
   private:
     int fd_ = -1;
     std::size_t size_ = 1;
+    // Created or written since it was opened: its close changes the disk.
+    bool written_ = false;
 };
 
 // Deletes a file.

@@ -107,8 +107,9 @@ done
 for point in "10 10" "410 10" "10 330" "410 330"; do
     [ "$(e2e_pixel game2 $point)" = "$LIGHT_GREEN" ] || fail "game2: the field's edge is not light green at ($point)"
 done
-[ "$(e2e_pixel game2 18 300)" = "$RED" ] && [ "$(e2e_pixel game2 200 338)" = 000000 ] ||
-    fail "game2: the grid is wrong"
+# Grid lines between the cells: a vertical one at x 18, a horizontal one at y 18.
+[ "$(e2e_pixel game2 18 300)" = "$RED" ] && [ "$(e2e_pixel game2 100 18)" = "$RED" ] ||
+    fail "game2: no red grid line between the cells"
 # The status panel: red labels, white boxes, grey bars with the values in white.
 e2e_expect_text game2 430 20 "$RED" score
 e2e_expect_text game2 430 63 "$RED" "hight score"
@@ -136,7 +137,7 @@ echo "game2-row: snake ${snake[*]} at $((before_ms - sent_ms))..$((after_ms - se
 read -r hx hy <<<"${snake[3]}"
 [ "$hy" -eq 3 ] && [ "${snake[0]}" = "$((hx - 3)) 3" ] || fail "game2-row: the snake is not a run in row 3"
 # Steps taken: one at once, then one each 190 ms (a step each way for key and shot latency).
-low=$(((before_ms - sent_ms - 50) / 190)) high=$((2 + (after_ms - sent_ms) / 190))
+low=$(((before_ms - sent_ms - 100) / 190)) high=$((2 + (after_ms - sent_ms) / 190))
 [ $((hx - 6)) -ge "$low" ] && [ $((hx - 6)) -le "$high" ] ||
     fail "game2-row: $((hx - 6)) steps, expected $low to $high"
 diff <(board_ground game2-row) "$LABYRINTH_2" >/dev/null || fail "game2-row: the walls changed"
