@@ -18,6 +18,7 @@
 #include "platform/arena.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/numtext.h"
 #include "screen/startup.h"
 #include "shell/main_loop.h"
 #include "shell/settings.h"
@@ -570,3 +571,51 @@ TEST_F(ShellTest, AGameWithoutSettingsEndsTheProgram) {
 }
 
 }  // namespace
+
+// ---- The shipped data files ----
+
+namespace {
+
+std::vector<std::string> CrLfLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    EXPECT_EQ(start, bytes.size()) << "the last line has no CR LF";
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, TheShippedFilesFitTheirReaders) {
+    CopyDataFile("settings.dat");
+    CopyDataFile("high sco.txt");
+    CopyDataFile("help.txt");
+
+    const std::string settings = ReadFile("settings.dat");
+    ASSERT_EQ(settings.size(), 2u);
+    EXPECT_TRUE(settings[0] == 1 || settings[0] == 2);
+    EXPECT_LE(settings[1], 9);
+
+    const std::vector<std::string> table = CrLfLines(ReadFile("high sco.txt"));
+    ASSERT_EQ(table.size(), 10u);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(IntToText(TextToInt(table[i])), table[i]) << "line " << i + 1;
+        if (i > 0) {
+            EXPECT_GE(TextToInt(table[i - 1]), TextToInt(table[i]));
+        }
+    }
+
+    // Every help line lies wholly on the 640 x 480 screen: 8 pixels a line
+    // from y 28, 8 pixels a character from x 20.
+    const std::string help = ReadFile("help.txt");
+    EXPECT_EQ(help.find('\x1a'), std::string::npos);
+    const std::vector<std::string> lines = CrLfLines(help);
+    EXPECT_LE(8 * static_cast<int>(lines.size()) + 20 + 7, 479);
+    for (const std::string& line : lines) {
+        EXPECT_LE(20 + 8 * static_cast<int>(line.size()), 640) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos);
+    }
+    EXPECT_TRUE(WaitsForKey([] { ShowHelp(); }));
+    EXPECT_GT(CountColour(0, 0, 639, 479, WHITE), 0);
+}
