@@ -8,15 +8,7 @@ icon_tool=$1 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-failures=0 passes=0
-check() {  # check DESCRIPTION COMMAND...
-    if "${@:2}"; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $1" >&2
-    fi
-}
+source "$(dirname "$0")/check.sh"
 no_output() {  # no_output COMMAND...: succeeds and prints nothing
     local out
     out=$("$@" 2>&1) && [ -z "$out" ] || { printf '%s\n' "$out" >&2; return 1; }
@@ -45,5 +37,4 @@ if command -v shellcheck >/dev/null; then
     check "scripts/play is clean" no_output shellcheck "$source/scripts/play"
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

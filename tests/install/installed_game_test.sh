@@ -17,20 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0 passes=0
-check() {  # check DESCRIPTION COMMAND...
-    if "${@:2}"; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $1" >&2
-    fi
-}
-finish() {
-    echo "$passes passed, $failures failed"
-    [ "$failures" -eq 0 ]
-    exit
-}
+source "$(dirname "$0")/check.sh"
 
 # The installed tree.
 prefix="$work/prefix"

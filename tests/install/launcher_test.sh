@@ -8,15 +8,7 @@ launcher=$1
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
-failures=0 passes=0
-check() {  # check DESCRIPTION COMMAND...
-    if "${@:2}"; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $1" >&2
-    fi
-}
+source "$(dirname "$0")/check.sh"
 
 # The shipped data: the game's four files, one name with a blank.
 data="$work/share dir/snake"
@@ -131,5 +123,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 check "the game never ran on a failure" test ! -e "$work/ran-in"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
