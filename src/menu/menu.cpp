@@ -27,22 +27,22 @@ void DrawItemAt(const MenuItem& item, Origin at, int color) {
     outtext(item.Text());
 }
 
-// Erases the green gothic item and draws it red in sans-serif.
-void Highlight(const MenuItem& item, Origin at, uint16_t size) {
+// Erases `item` by drawing it in colour 0 in the style it stands in, then
+// draws it again in `font` and `color`.
+void Restyle(const MenuItem& item, Origin at, int font, int color, uint16_t size) {
     DrawItemAt(item, at, BLACK);
     moveto(at.x, at.y);
-    setcolor(kHighlightColor);
-    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, size);
+    setcolor(color);
+    settextstyle(font, HORIZ_DIR, size);
     outtext(item.Text());
 }
 
-// Erases the red sans-serif item and draws it green in gothic.
+// Green gothic to red sans-serif, and back.
+void Highlight(const MenuItem& item, Origin at, uint16_t size) {
+    Restyle(item, at, SANS_SERIF_FONT, kHighlightColor, size);
+}
 void Unhighlight(const MenuItem& item, Origin at, uint16_t size) {
-    DrawItemAt(item, at, BLACK);
-    moveto(at.x, at.y);
-    setcolor(kNormalColor);
-    settextstyle(GOTHIC_FONT, HORIZ_DIR, size);
-    outtext(item.Text());
+    Restyle(item, at, GOTHIC_FONT, kNormalColor, size);
 }
 
 }  // namespace
