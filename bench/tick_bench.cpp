@@ -20,7 +20,7 @@ struct Game {
 };
 
 // A game screen and a board with walls and food, the snake in row 3.
-void StartGame(Game& game) {
+void SetUpTickGame(Game& game) {
     HeadlessReset();
     StartGraphics();
     DrawGameScreen();
@@ -48,7 +48,7 @@ void StepRight(Game& game) {
 
 void BM_Tick(benchmark::State& state) {
     Game game;
-    StartGame(game);
+    SetUpTickGame(game);
     for (auto _ : state) {
         StepRight(game);
         DrawBoard(game.board);
@@ -58,7 +58,7 @@ BENCHMARK(BM_Tick);
 
 void BM_Repaint(benchmark::State& state) {
     Game game;
-    StartGame(game);
+    SetUpTickGame(game);
     for (auto _ : state)
         DrawBoard(game.board);
 }
@@ -66,7 +66,7 @@ BENCHMARK(BM_Repaint);
 
 void BM_Step(benchmark::State& state) {
     Game game;
-    StartGame(game);
+    SetUpTickGame(game);
     for (auto _ : state)
         StepRight(game);
 }
