@@ -1,6 +1,7 @@
-// Cost of showing a frame in the desktop window: the palette conversion alone,
-// conversion plus texture upload, the present alone (scaling and showing), and
-// the whole BackendShow.
+// Cost of showing a frame in the desktop window: the palette conversion to
+// ARGB (for surfaces of another depth), the palette lookup and scale into the
+// window surface, the present alone, the whole BackendShow of a frame changed
+// on every row and on one row, and one game tick with its present.
 // Run under a display (measure.sh starts Xvfb); without one it uses SDL's
 // invisible driver, which measures only the conversion and copies.
 #include <benchmark/benchmark.h>
@@ -11,9 +12,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/board.h"
+#include "game/step.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/sdl/window.h"
+#include "screen/board_view.h"
+#include "screen/game_screen.h"
+#include "screen/startup.h"
 
 namespace {
 
@@ -28,45 +34,112 @@ void FillFrame() {
     }
 }
 
-void Touch(int64_t i) {
+// Changes one pixel: one row of the frame differs from the last one shown.
+void TouchOneRow(int64_t i) {
     gFrame[(i * 997) % gFrame.size()] ^= 1;
+}
+
+// Changes one pixel in every row: the whole picture is rewritten and shown.
+void TouchEveryRow(int64_t i) {
+    const int x = static_cast<int>(i % kScreenWidth);
+    for (int y = 0; y < kScreenHeight; ++y)
+        gFrame[y * kScreenWidth + x] ^= 1;
 }
 
 void BM_ConvertOnly(benchmark::State& state) {
     std::vector<uint32_t> out(kScreenWidth * kScreenHeight);
     int64_t i = 0;
     for (auto _ : state) {
-        Touch(i++);
+        TouchOneRow(i++);
         ConvertFrame(gFrame.data(), kScreenHeight, out.data(), kScreenWidth * 4);
         benchmark::DoNotOptimize(out.data());
     }
 }
 BENCHMARK(BM_ConvertOnly)->Unit(benchmark::kMicrosecond);
 
+// Palette lookup and scale of all 480 rows into the window surface.
 void BM_ConvertAndUpload(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
-        Touch(i++);
+        TouchEveryRow(i++);
         UploadFrame(gFrame.data(), kScreenHeight);
     }
+    PresentFrame(true);
 }
 BENCHMARK(BM_ConvertAndUpload)->Unit(benchmark::kMicrosecond);
 
+// Showing the whole window surface, as after an exposure.
 void BM_PresentOnly(benchmark::State& state) {
     UploadFrame(gFrame.data(), kScreenHeight);
     for (auto _ : state)
-        PresentFrame();
+        PresentFrame(true);
 }
 BENCHMARK(BM_PresentOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_BackendShowFullFrame(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
-        Touch(i++);
+        TouchEveryRow(i++);
         BackendShow(gFrame.data(), kScreenHeight);
     }
 }
 BENCHMARK(BM_BackendShowFullFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BackendShowOneRowChanged(benchmark::State& state) {
+    int64_t i = 0;
+    for (auto _ : state) {
+        TouchOneRow(i++);
+        BackendShow(gFrame.data(), kScreenHeight);
+    }
+}
+BENCHMARK(BM_BackendShowOneRowChanged)->Unit(benchmark::kMicrosecond);
+
+struct Game {
+    Board board{};
+    SnakeNode* head = nullptr;
+    SnakeNode* tail = nullptr;
+    uint16_t score = 0;
+};
+
+// A game screen and a board with walls and food, the snake in row 3.
+void SetUpTickGame(Game& game) {
+    StartGraphics();
+    DrawGameScreen();
+    game.board.cells.fill(CellCode::Empty);
+    for (int x = 10; x <= 40; ++x)
+        game.board.at(x, 20) = CellCode::Wall;
+    game.board.at(25, 30) = CellCode::Food;
+    game.tail = NewNode(3, 3);
+    SnakeNode* last = game.tail;
+    for (uint8_t x = 4; x <= 6; ++x)
+        last = last->Next = NewNode(x, 3);
+    game.head = last;
+    for (int x = 3; x <= 6; ++x)
+        game.board.at(x, 3) = CellCode::Snake;
+}
+
+// The move to the right along row 3, through the edge: always an empty cell.
+void StepRight(Game& game) {
+    const uint8_t x = game.head->X >= kBoardCols ? 1 : game.head->X + 1;
+    SnakeNode* node = NewNode(x, game.head->Y);
+    game.head->Next = node;
+    game.head = node;
+    benchmark::DoNotOptimize(StepSnake(game.head, game.tail, game.board, game.score));
+}
+
+// One game tick as the window sees it: the step, the repaint of all 2000
+// cells and the present of the resulting frame.
+void BM_TickWithPresent(benchmark::State& state) {
+    Game game;
+    SetUpTickGame(game);
+    BackendShow(ScreenPixels(), getmaxy() + 1);
+    for (auto _ : state) {
+        StepRight(game);
+        DrawBoard(game.board);
+        BackendShow(ScreenPixels(), getmaxy() + 1);
+    }
+}
+BENCHMARK(BM_TickWithPresent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
-// The desktop window: SDL video start-up on the first initgraph, one window,
-// renderer and streaming texture for the whole run, the palette conversion and
-// the letterboxed, nearest-neighbour present at a whole-number scale.
+// The desktop window: SDL video start-up on the first initgraph, one window for
+// the whole run, and the picture written straight into its window surface:
+// palette lookup and whole-number nearest-neighbour scale in one pass,
+// letterboxed in black, only changed rows rewritten and shown.
 #include "platform/sdl/window.h"
 
 #include <algorithm>
@@ -18,13 +19,29 @@ const uint32_t kPaletteArgb[16] = {
 
 namespace {
 
+// Where and how the picture lies in the current window surface.
+struct Layout {
+    SDL_Surface* surface = nullptr;
+    int width = 0;
+    int height = 0;
+    int scale = 1;
+    SDL_Rect picture{};
+};
+
 struct Window {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    // The last frame uploaded, for rebuilding a texture the renderer lost.
+    Layout layout;
+    // The palette in the surface's own 32-bit pixel format.
+    std::array<uint32_t, 16> palette{};
+    // For surfaces of another depth: the ARGB picture, blitted scaled.
+    SDL_Surface* staging = nullptr;
+    // The frame in the surface, rows below its height held as black (index 0).
     std::array<uint8_t, kScreenWidth * kScreenHeight> lastFrame{};
-    int lastHeight = 0;
+    // Picture rows [dirtyTop, dirtyBottom) written but not yet shown.
+    int dirtyTop = 0;
+    int dirtyBottom = 0;
+    // The whole window is to be shown at the next present (new surface, bars).
+    bool wholePending = false;
 };
 Window gWin;
 
@@ -45,38 +62,132 @@ int DesktopScale() {
     return std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
 }
 
-// A streaming texture in the window's own pixel layout when that is 0x00RRGGBB
-// (saves a conversion per present), else ARGB; both take the palette's values.
-SDL_Texture* CreateTexture() {
-    const uint32_t windowFormat = SDL_GetWindowPixelFormat(gWin.window);
-    const uint32_t format =
-        windowFormat == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
-    return SDL_CreateTexture(gWin.renderer, format, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                             kScreenHeight);
+bool FourBytes(const SDL_Surface* surface) {
+    return surface->format->BytesPerPixel == 4;
+}
+
+void MarkDirty(int top, int bottom) {
+    if (gWin.dirtyTop >= gWin.dirtyBottom) {
+        gWin.dirtyTop = top;
+        gWin.dirtyBottom = bottom;
+        return;
+    }
+    gWin.dirtyTop = std::min(gWin.dirtyTop, top);
+    gWin.dirtyBottom = std::max(gWin.dirtyBottom, bottom);
+}
+
+// The rows and columns of the picture that the surface shows: all of them,
+// except in a window smaller than the picture (always at scale 1), which
+// shows its centre.
+struct Visible {
+    int x0, x1, y0, y1;
+};
+Visible VisiblePart() {
+    const Layout& lay = gWin.layout;
+    return {std::max(0, -lay.picture.x), std::min(kScreenWidth, lay.width - lay.picture.x),
+            std::max(0, -lay.picture.y), std::min(kScreenHeight, lay.height - lay.picture.y)};
+}
+
+// Writes picture rows [top, bottom) of the kept frame into the surface.
+void DrawRows(int top, int bottom) {
+    const Layout& lay = gWin.layout;
+    SDL_Surface* surface = lay.surface;
+    if (!FourBytes(surface)) {
+        // Another depth: convert to ARGB and let SDL scale, clip and convert.
+        ConvertFrame(gWin.lastFrame.data(), kScreenHeight,
+                     static_cast<uint32_t*>(gWin.staging->pixels), gWin.staging->pitch);
+        SDL_Rect target = lay.picture;
+        SDL_BlitScaled(gWin.staging, nullptr, surface, &target);
+        return;
+    }
+    const Visible vis = VisiblePart();
+    const int scale = lay.scale;
+    const uint32_t* palette = gWin.palette.data();
+    const size_t rowBytes = static_cast<size_t>(vis.x1 - vis.x0) * scale * sizeof(uint32_t);
+    for (int y = std::max(top, vis.y0); y < std::min(bottom, vis.y1); ++y) {
+        const uint8_t* src = gWin.lastFrame.data() + y * kScreenWidth;
+        uint8_t* first = static_cast<uint8_t*>(surface->pixels) +
+                         static_cast<ptrdiff_t>(lay.picture.y + y * scale) * surface->pitch;
+        // row[off + x * scale] is the first surface pixel of source column x.
+        auto* row = reinterpret_cast<uint32_t*>(first);
+        const int off = lay.picture.x;
+        // One scaled row: each source pixel `scale` times.
+        if (scale == 1) {
+            for (int x = vis.x0; x < vis.x1; ++x)
+                row[off + x] = palette[src[x] & 15];
+        } else if (scale == 2) {
+            uint32_t* dst = row + off + 2 * vis.x0;
+            for (int x = vis.x0; x < vis.x1; ++x, dst += 2) {
+                const uint32_t v = palette[src[x] & 15];
+                dst[0] = v;
+                dst[1] = v;
+            }
+        } else {
+            for (int x = vis.x0; x < vis.x1; ++x)
+                std::fill_n(row + off + x * scale, scale, palette[src[x] & 15]);
+        }
+        // The same row again for the rest of the block.
+        const ptrdiff_t from = (static_cast<ptrdiff_t>(lay.picture.x) + vis.x0 * scale) * 4;
+        for (int r = 1; r < scale; ++r)
+            std::memcpy(first + static_cast<ptrdiff_t>(r) * surface->pitch + from, first + from,
+                        rowBytes);
+    }
+}
+
+// Fetches the window surface (SDL replaces it after a resize); on a new one
+// works out the picture's place, blackens the bars and redraws the picture.
+// False when the window has no surface.
+bool FetchSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(gWin.window);
+    Layout& lay = gWin.layout;
+    if (surface == nullptr) {
+        // The next surface, whatever its address, gets the whole picture.
+        lay = Layout{};
+        return false;
+    }
+    if (surface == lay.surface && surface->w == lay.width && surface->h == lay.height) return true;
+    lay.surface = surface;
+    lay.width = surface->w;
+    lay.height = surface->h;
+    lay.scale = std::max(1, std::min(surface->w / kScreenWidth, surface->h / kScreenHeight));
+    lay.picture = {(surface->w - kScreenWidth * lay.scale) / 2,
+                   (surface->h - kScreenHeight * lay.scale) / 2, kScreenWidth * lay.scale,
+                   kScreenHeight * lay.scale};
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t argb = kPaletteArgb[i];
+        gWin.palette[i] =
+            SDL_MapRGB(surface->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (FourBytes(surface) || gWin.staging != nullptr) DrawRows(0, kScreenHeight);
+    gWin.wholePending = true;
+    return true;
 }
 
 bool CreateWindow() {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    // SDL's own renderer drawing into a shared-memory X image: it starts in a
-    // fraction of the time of an OpenGL context and without its 100 MB, and a
-    // frame this small presents as fast. SDL_RENDER_DRIVER still overrides it.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // On X the window surface is a shared-memory image: it starts in a fraction
+    // of the time of an OpenGL context and without its 100 MB, and a frame this
+    // small shows as fast. Other drivers keep SDL's choice, which may draw the
+    // surface through the GPU. SDL_FRAMEBUFFER_ACCELERATION still overrides it.
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const int scale = DesktopScale();
     gWin.window =
         SDL_CreateWindow("Snake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (gWin.window == nullptr) return false;
-    gWin.renderer = SDL_CreateRenderer(gWin.window, -1, 0);
-    if (gWin.renderer == nullptr) return false;
-    SDL_RenderSetLogicalSize(gWin.renderer, kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(gWin.renderer, SDL_TRUE);
-    gWin.texture = CreateTexture();
-    if (gWin.texture == nullptr) return false;
+    gWin.layout = Layout{};
+    if (!FetchSurface()) return false;
+    if (!FourBytes(gWin.layout.surface)) {
+        gWin.staging = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+        if (gWin.staging == nullptr) return false;
+        gWin.layout = Layout{};
+        FetchSurface();
+    }
     SDL_StartTextInput();
-    UploadFrame(gWin.lastFrame.data(), 0);
-    PresentFrame();
+    PresentFrame(true);
     return true;
 }
 
@@ -112,12 +223,11 @@ bool OpenWindow() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (InvisibleDriver(driver) && !OffscreenAllowed()) || !CreateWindow()) {
-        if (gWin.texture != nullptr) SDL_DestroyTexture(gWin.texture);
-        if (gWin.renderer != nullptr) SDL_DestroyRenderer(gWin.renderer);
+        if (gWin.staging != nullptr) SDL_FreeSurface(gWin.staging);
         if (gWin.window != nullptr) SDL_DestroyWindow(gWin.window);
-        gWin.texture = nullptr;
-        gWin.renderer = nullptr;
+        gWin.staging = nullptr;
         gWin.window = nullptr;
+        gWin.layout = Layout{};
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -133,45 +243,59 @@ void HideWindow() {
 }
 
 void UploadFrame(const uint8_t* pixels, int height) {
-    if (gWin.texture == nullptr) return;
+    if (gWin.window == nullptr) return;
     const int rows = std::clamp(height, 0, kScreenHeight);
-    if (pixels != gWin.lastFrame.data()) {
-        std::memcpy(gWin.lastFrame.data(), pixels, static_cast<size_t>(rows) * kScreenWidth);
-        gWin.lastHeight = rows;
+    const bool drawable = FetchSurface();
+    const bool direct = drawable && FourBytes(gWin.layout.surface);
+    // Keep the changed rows, in runs, and write each run into the surface.
+    static constexpr std::array<uint8_t, kScreenWidth> kBlackRow{};
+    int runStart = -1;
+    for (int y = 0; y <= kScreenHeight; ++y) {
+        bool changed = false;
+        if (y < kScreenHeight) {
+            const uint8_t* src = y < rows ? pixels + y * kScreenWidth : kBlackRow.data();
+            uint8_t* kept = gWin.lastFrame.data() + y * kScreenWidth;
+            changed = std::memcmp(kept, src, kScreenWidth) != 0;
+            if (changed) std::memcpy(kept, src, kScreenWidth);
+        }
+        if (changed && runStart < 0) runStart = y;
+        if (!changed && runStart >= 0) {
+            if (direct) DrawRows(runStart, y);
+            MarkDirty(runStart, y);
+            runStart = -1;
+        }
     }
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(gWin.texture, nullptr, &locked, &pitch) != 0) return;
-    ConvertFrame(gWin.lastFrame.data(), gWin.lastHeight, static_cast<uint32_t*>(locked), pitch);
-    SDL_UnlockTexture(gWin.texture);
+    if (drawable && !direct && gWin.dirtyTop < gWin.dirtyBottom) DrawRows(0, kScreenHeight);
 }
 
-void PresentFrame() {
-    if (gWin.renderer == nullptr) return;
-    SDL_SetRenderDrawColor(gWin.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(gWin.renderer);
-    SDL_RenderCopy(gWin.renderer, gWin.texture, nullptr, nullptr);
-    SDL_RenderPresent(gWin.renderer);
+void PresentFrame(bool whole) {
+    if (gWin.window == nullptr || !FetchSurface()) return;
+    const Layout& lay = gWin.layout;
+    if (whole || gWin.wholePending) {
+        SDL_UpdateWindowSurface(gWin.window);
+    } else if (gWin.dirtyTop < gWin.dirtyBottom) {
+        // Only the band of picture rows that changed.
+        const SDL_Rect band{lay.picture.x, lay.picture.y + gWin.dirtyTop * lay.scale, lay.picture.w,
+                            (gWin.dirtyBottom - gWin.dirtyTop) * lay.scale};
+        const SDL_Rect window{0, 0, lay.width, lay.height};
+        SDL_Rect shown;
+        if (SDL_IntersectRect(&band, &window, &shown))
+            SDL_UpdateWindowSurfaceRects(gWin.window, &shown, 1);
+    }
+    gWin.wholePending = false;
+    gWin.dirtyTop = 0;
+    gWin.dirtyBottom = 0;
 }
 
 void HandleWindowEvent(const SDL_Event& event) {
-    if (gWin.renderer == nullptr) return;
-    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
-        if (event.type == SDL_RENDER_DEVICE_RESET) {
-            SDL_DestroyTexture(gWin.texture);
-            gWin.texture = CreateTexture();
-        }
-        UploadFrame(gWin.lastFrame.data(), gWin.lastHeight);
-        PresentFrame();
-        return;
-    }
+    if (gWin.window == nullptr) return;
     if (event.type != SDL_WINDOWEVENT || event.window.windowID != WindowId()) return;
     switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-            PresentFrame();
+            PresentFrame(true);
             break;
         default:
             break;
@@ -183,7 +307,7 @@ void ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(gWin.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                       SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(gWin.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    PresentFrame();
+    PresentFrame(true);
 }
 
 uint32_t WindowId() {
