@@ -199,7 +199,8 @@ void ConvertFrame(const uint8_t* pixels, int height, uint32_t* out, int pitch) {
     for (int y = 0; y < kScreenHeight; ++y, row += pitch) {
         auto* dst = reinterpret_cast<uint32_t*>(row);
         if (y >= rows) {
-            std::memset(dst, 0, kScreenWidth * sizeof(uint32_t));
+            // Opaque black: SDL blends this copy when it blits it.
+            std::fill_n(dst, kScreenWidth, kPaletteArgb[0]);
             continue;
         }
         const uint8_t* src = pixels + y * kScreenWidth;
