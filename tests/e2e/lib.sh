@@ -9,6 +9,7 @@ set -u
 E2E_OUT_DIR="${E2E_OUT:-/tmp/snake-e2e}/${E2E_NAME}"
 E2E_WORK=""
 XVFB_PID=""
+WM_PID=""
 SNAKE_PID=""
 WID=""
 PIC_X=0
@@ -22,6 +23,7 @@ fail() {
 
 e2e_cleanup() {
     [ -n "$SNAKE_PID" ] && kill "$SNAKE_PID" 2>/dev/null
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     [ -n "$E2E_WORK" ] && rm -rf "$E2E_WORK"
     return 0
@@ -216,4 +218,53 @@ e2e_colours() {
     local geom="$((w * PIC_SCALE))x$((h * PIC_SCALE))+$((PIC_X + x * PIC_SCALE))+$((PIC_Y + y * PIC_SCALE))"
     convert "${E2E_OUT_DIR}/${shot}.png" -crop "$geom" +repage -depth 8 -format %c histogram:info:- |
         sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr a-f A-F | sort -u
+}
+
+# Starts a window manager (evilwm, its settings file ignored) on the display
+# and waits until it manages windows: the root names its check window, which
+# names the manager.
+e2e_start_wm() {
+    mkdir -p "${E2E_OUT_DIR}/wm-home"
+    HOME="${E2E_OUT_DIR}/wm-home" evilwm >"${E2E_OUT_DIR}/wm.log" 2>&1 &
+    WM_PID=$!
+    local check
+    for _ in $(seq 100); do
+        check="$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')"
+        [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q '"evilwm"' && return 0
+        kill -0 "$WM_PID" 2>/dev/null || fail "the window manager did not start"
+        sleep 0.05
+    done
+    fail "the window manager does not manage the display"
+}
+
+# Closes the game's window through the window manager, as a player does: its
+# close command (Ctrl+Alt+Escape in evilwm) with the pointer over the window,
+# which sends the window WM_DELETE_WINDOW.
+e2e_close_window() {
+    xdotool mousemove --window "$WID" 20 20
+    sleep 0.05
+    xdotool key ctrl+alt+Escape
+}
+
+# Prints the window's "X Y WIDTH HEIGHT" on the screen.
+e2e_window_geometry() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Waits up to 5 s for the window's geometry to read "X Y WIDTH HEIGHT".
+e2e_wait_geometry() {
+    for _ in $(seq 50); do
+        [ "$(e2e_window_geometry)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the window lies at $(e2e_window_geometry), expected $1"
+}
+
+# Prints the screen rectangle "WxH+X+Y" that pixels of colour RRGGBB span in
+# screenshot <name>, or nothing when there are none.
+e2e_extent() {
+    convert "${E2E_OUT_DIR}/$1.png" -fill black +opaque "#$2" -format '%@' info: 2>/dev/null |
+        grep -v '^0x0' || true
 }
