@@ -12,14 +12,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/board.h"
-#include "game/step.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/sdl/window.h"
 #include "screen/board_view.h"
-#include "screen/game_screen.h"
-#include "screen/startup.h"
+#include "tick_game.h"
 
 namespace {
 
@@ -94,43 +91,10 @@ void BM_BackendShowOneRowChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_BackendShowOneRowChanged)->Unit(benchmark::kMicrosecond);
 
-struct Game {
-    Board board{};
-    SnakeNode* head = nullptr;
-    SnakeNode* tail = nullptr;
-    uint16_t score = 0;
-};
-
-// A game screen and a board with walls and food, the snake in row 3.
-void SetUpTickGame(Game& game) {
-    StartGraphics();
-    DrawGameScreen();
-    game.board.cells.fill(CellCode::Empty);
-    for (int x = 10; x <= 40; ++x)
-        game.board.at(x, 20) = CellCode::Wall;
-    game.board.at(25, 30) = CellCode::Food;
-    game.tail = NewNode(3, 3);
-    SnakeNode* last = game.tail;
-    for (uint8_t x = 4; x <= 6; ++x)
-        last = last->Next = NewNode(x, 3);
-    game.head = last;
-    for (int x = 3; x <= 6; ++x)
-        game.board.at(x, 3) = CellCode::Snake;
-}
-
-// The move to the right along row 3, through the edge: always an empty cell.
-void StepRight(Game& game) {
-    const uint8_t x = game.head->X >= kBoardCols ? 1 : game.head->X + 1;
-    SnakeNode* node = NewNode(x, game.head->Y);
-    game.head->Next = node;
-    game.head = node;
-    benchmark::DoNotOptimize(StepSnake(game.head, game.tail, game.board, game.score));
-}
-
 // One game tick as the window sees it: the step, the repaint of all 2000
 // cells and the present of the resulting frame.
 void BM_TickWithPresent(benchmark::State& state) {
-    Game game;
+    TickGame game;
     SetUpTickGame(game);
     BackendShow(ScreenPixels(), getmaxy() + 1);
     for (auto _ : state) {
