@@ -17,19 +17,6 @@ const MenuItems kMain = {MakeMenuItem("Start Game"), MakeMenuItem("Settings"),
                          MakeMenuItem("High score"), MakeMenuItem("Help"),
                          MakeMenuItem("Exit"),       MakeMenuItem("")};
 
-using Picture = std::vector<uint8_t>;
-
-Picture Snapshot() {
-    return Picture(ScreenPixels(), ScreenPixels() + kScreenWidth * kScreenHeight);
-}
-
-void StartScreen() {
-    int driver = DETECT;
-    int mode = 0;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
-}
-
 // Runs the menu over a fresh screen with `keys` typed; the result, or -1 when
 // the keys ran out while the menu still waited.
 int RunWith(std::initializer_list<Keystroke> keys, uint8_t last = 4,
@@ -60,12 +47,7 @@ Picture MenuPicture(const MenuItems& items, Extra extra) {
 
 // Colour counts inside the band of rows [top, top + height).
 int CountInRows(int color, int top, int height) {
-    int count = 0;
-    for (int y = top; y < top + height; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x)
-            count += ScreenPixel(x, y) == color;
-    }
-    return count;
+    return CountColour(0, top, kScreenWidth - 1, top + height - 1, color);
 }
 
 struct Box {

@@ -53,17 +53,11 @@ class GraphicsTest : public HeadlessTest {
   protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        StartGraphics();
+        StartScreen();
     }
     void TearDown() override {
         SetStrokeFontDirectory(nullptr);
         HeadlessTest::TearDown();
-    }
-    static void StartGraphics() {
-        int driver = DETECT;
-        int mode = 0;
-        initgraph(&driver, &mode, "");
-        ASSERT_EQ(graphresult(), grOk);
     }
 };
 
@@ -132,7 +126,7 @@ TEST_F(GraphicsTest, FailedStartReportsItsCodeOnceAndLeavesGraphicsOff) {
         EXPECT_EQ(graphresult(), grOk) << "reading the result resets it";
     }
     HeadlessFailGraphics(grOk);
-    StartGraphics();
+    StartScreen();
     EXPECT_TRUE(GraphicsActive());
 }
 
@@ -675,7 +669,7 @@ TEST_F(GraphicsTest, OnlyOperationsThatChangePixelsMarkTheScreenDirty) {
         void (*op)();
         bool dirties;
     } cases[] = {
-        {"initgraph", [] { StartGraphics(); }, true},
+        {"initgraph", [] { StartScreen(); }, true},
         {"cleardevice", [] { cleardevice(); }, true},
         {"clearviewport", [] { clearviewport(); }, true},
         {"putpixel", [] { putpixel(1, 1, RED); }, true},
@@ -710,7 +704,7 @@ TEST_F(GraphicsTest, OnlyOperationsThatChangePixelsMarkTheScreenDirty) {
          false},
     };
     for (const auto& c : cases) {
-        StartGraphics();
+        StartScreen();
         ScreenShown();
         ASSERT_FALSE(ScreenDirty());
         c.op();

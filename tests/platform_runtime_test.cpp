@@ -44,13 +44,6 @@ int OpenDescriptors() {
     return count;
 }
 
-void StartScreen() {
-    int driver = DETECT;
-    int mode = 0;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
-}
-
 }  // namespace
 
 // ---- Keyboard ----

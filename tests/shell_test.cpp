@@ -29,22 +29,6 @@
 
 namespace {
 
-using Picture = std::vector<uint8_t>;
-
-Picture Snapshot() {
-    return Picture(ScreenPixels(), ScreenPixels() + kScreenWidth * kScreenHeight);
-}
-
-// Whether `body` stopped waiting for a key that never came.
-bool WaitsForKey(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const KeysExhausted&) {
-        return true;
-    }
-    return false;
-}
-
 // The rectangle [x1, x2] x [y1, y2] of `picture`, row by row.
 Picture Region(const Picture& picture, int x1, int y1, int x2, int y2) {
     Picture out;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/graphics.h"
+
 namespace fs = std::filesystem;
 
 void HeadlessTest::SetUp() {
@@ -45,6 +47,17 @@ void HeadlessTest::CopyDataFile(const std::string& name) {
                   fs::copy_options::overwrite_existing);
 }
 
+void StartScreen() {
+    int driver = DETECT;
+    int mode = 0;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+}
+
+Picture Snapshot() {
+    return Picture(ScreenPixels(), ScreenPixels() + kScreenWidth * kScreenHeight);
+}
+
 std::vector<int> Snapshot(int x1, int y1, int x2, int y2) {
     std::vector<int> pixels;
     for (int y = y1; y <= y2; ++y) {
@@ -61,6 +74,15 @@ int CountColour(int x1, int y1, int x2, int y2, int colour) {
             n += ScreenPixel(x, y) == colour ? 1 : 0;
     }
     return n;
+}
+
+bool WaitsForKey(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const KeysExhausted&) {
+        return true;
+    }
+    return false;
 }
 
 int ExitStatusOf(const std::function<void()>& body) {

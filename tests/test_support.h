@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,10 +31,20 @@ class HeadlessTest : public ::testing::Test {
     std::string dir_;
 };
 
+// Starts graphics on a fresh screen and asserts that it worked.
+void StartScreen();
+
+// The whole screen buffer, for comparing two pictures.
+using Picture = std::vector<uint8_t>;
+Picture Snapshot();
 // The colours of a screen rectangle, row by row, corners inclusive.
 std::vector<int> Snapshot(int x1, int y1, int x2, int y2);
 // How many pixels of a screen rectangle (corners inclusive) have `colour`.
 int CountColour(int x1, int y1, int x2, int y2, int colour);
+
+// Runs `body` and tells whether it stopped waiting for a key that the script
+// never gave (and so is still on its screen).
+bool WaitsForKey(const std::function<void()>& body);
 
 // Runs `body` and returns the status it ended the process with; fails the test
 // when it returns instead.

@@ -19,7 +19,7 @@ e2e_fresh_dir
 e2e_start_xvfb "${E2E_DISPLAY:-74}"
 e2e_start_snake
 e2e_find_window
-e2e_shot_until menu 30 15 560 65 "$RED"
+e2e_wait_menu menu
 
 # Prints the board of screenshot $1 with snake and food cells read as empty.
 board_ground() { e2e_board "$1" | tr SF ..; }
@@ -55,7 +55,7 @@ expect_table() {
 # Game 1: Left as the first key sends the head at (6, 3) into the body at (5, 3).
 shipped="$(cat "high sco.txt")"
 e2e_keys Return
-e2e_shot_until game1 10 10 400 320 "$LIGHT_GREEN"
+e2e_wait_board game1
 [ "$(cells_of game1 S | tr '\n' ' ')" = "3 3 4 3 5 3 6 3 " ] || fail "game1: the snake is not at (3..6, 3)"
 e2e_keys Left
 expect_game_over game1-over
@@ -72,7 +72,7 @@ for score in 450 405 360 315 270 225 180 135 90 45 0; do expected+="${score}${CR
 expect_table "$expected"
 echo "game 1: table merged, 0 as line 11"
 [ ! -e temp.txt ] || fail "temp.txt left behind"
-e2e_shot_until menu-after1 30 15 560 65 "$RED"
+e2e_wait_menu menu-after1
 
 # Game 2: labyrinth 2 at speed 0 (190 ms a step), a short table of our own.
 printf '\002\000' >settings.dat
@@ -82,7 +82,7 @@ printf '500\r\n400\r\n300\r\n200\r\n100\r\n' >"high sco.txt"
 # with Esc (the first Esc only idles, the second ends) and started again.
 for attempt in 1 2 3 4; do
     e2e_keys Return
-    e2e_shot_until game2 10 10 400 320 "$LIGHT_GREEN"
+    e2e_wait_board game2
     read -r fx fy <<<"$(cells_of game2 F)"
     if [ "$fy" -eq 3 ] && [ "$fx" -ge 7 ] && [ "$fx" -le 23 ]; then in_path=1
     elif [ "$fx" -ge 16 ] && [ "$fx" -le 23 ] && [ "$fy" -le 13 ]; then in_path=1
@@ -90,7 +90,7 @@ for attempt in 1 2 3 4; do
     [ "$in_path" -eq 0 ] && break
     echo "food at ($fx, $fy) lies on the path: game left with Esc"
     e2e_keys Escape Escape
-    e2e_shot_until menu-again 30 15 560 65 "$RED"
+    e2e_wait_menu menu-again
 done
 [ "$in_path" -eq 0 ] || fail "the food lay on the path in every game"
 
@@ -166,7 +166,7 @@ expect_table "$expected"
 echo "game 2: crashed into the wall below column $hx, table merged with 0 as line 6"
 cmp -s settings.dat <(printf '\002\000') || fail "a game changed settings.dat"
 
-e2e_shot_until menu-end 30 15 560 65 "$RED"
+e2e_wait_menu menu-end
 e2e_keys Up Return
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Exit"

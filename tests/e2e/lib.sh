@@ -117,6 +117,15 @@ e2e_shot_until() {
     fail "screenshot $shot: no #$6 in the rectangle $1,$2 ${3}x$4"
 }
 
+# Screenshots of <name> until the main menu's red highlight shows over
+# "Start Game", or until the game screen's light green field shows.
+e2e_wait_menu() {
+    e2e_shot_until "$1" 30 15 560 65 AA0000
+}
+e2e_wait_board() {
+    e2e_shot_until "$1" 10 10 400 320 55FF55
+}
+
 # Waits up to 5 s for the game to end; sets EXIT_STATUS to its exit status,
 # or to "running" when it did not end.
 EXIT_STATUS=""

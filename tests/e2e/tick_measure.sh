@@ -25,9 +25,9 @@ start_game() {
     SNAKE_TRACE_FRAMES=1 "$SNAKE_BIN" </dev/null 2>"$trace" &
     SNAKE_PID=$!
     e2e_find_window >/dev/null
-    e2e_shot_until menu 30 15 560 65 AA0000
+    e2e_wait_menu menu
     e2e_keys Return
-    e2e_shot_until game 10 10 400 320 55FF55
+    e2e_wait_board game
     sleep 0.3
 }
 

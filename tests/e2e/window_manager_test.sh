@@ -40,18 +40,24 @@ e2e_start_xvfb "${E2E_DISPLAY:-76}"
 e2e_start_wm
 shipped="$(files_state)"
 
+# The game started afresh, at its main menu; then Start Game chosen.
+start_at_menu() {
+    e2e_start_snake
+    e2e_find_window
+    e2e_wait_menu "$1"
+}
+start_game() {
+    e2e_keys Return
+    e2e_wait_board "$1"
+}
+
 # 1. In the main menu.
-e2e_start_snake
-e2e_find_window
-e2e_shot_until close-menu 30 15 560 65 "$RED"
+start_at_menu close-menu
 expect_close_ends "main menu" "$shipped"
 
 # 2. During a game: Start Game, Right, and the snake on its way along row 3.
-e2e_start_snake
-e2e_find_window
-e2e_shot_until close-game-menu 30 15 560 65 "$RED"
-e2e_keys Return
-e2e_shot_until close-game-start 10 10 400 320 "$LIGHT_GREEN"
+start_at_menu close-game-menu
+start_game close-game-start
 e2e_keys Right
 sleep 0.4
 e2e_shot close-game
@@ -63,11 +69,8 @@ read -r hx hy <<<"${snake[3]}"
 expect_close_ends "during a game" "$shipped"
 
 # 3. At the "Game Over" wait: Left at once runs the head into the body.
-e2e_start_snake
-e2e_find_window
-e2e_shot_until close-over-menu 30 15 560 65 "$RED"
-e2e_keys Return
-e2e_shot_until close-over-start 10 10 400 320 "$LIGHT_GREEN"
+start_at_menu close-over-menu
+start_game close-over-start
 e2e_keys Left
 e2e_shot_until close-over 260 280 144 16 "$WHITE"
 e2e_expect_text close-over 260 280 "$WHITE" "Game Over" 2
@@ -78,7 +81,7 @@ e2e_start_snake
 e2e_find_window
 [ "$PIC_SCALE" -eq 2 ] || fail "picture scale $PIC_SCALE in the window, expected 2"
 read -r wx wy ww wh <<<"$(e2e_window_geometry)"
-e2e_shot_until fs-window 30 15 560 65 "$RED"
+e2e_wait_menu fs-window
 window_red="$(e2e_extent fs-window "$RED")"
 read -r rw rh rx ry <<<"$(tr 'x+' '  ' <<<"$window_red")"
 echo "fs-window: window ${ww}x${wh}+${wx}+${wy}, red 'Start Game' at $window_red"
@@ -90,7 +93,7 @@ e2e_find_window
 [ "$PIC_SCALE" -eq 2 ] && [ "$PIC_X" -eq 0 ] && [ "$PIC_Y" -eq 32 ] ||
     fail "F11: picture at ${PIC_X},${PIC_Y} scale $PIC_SCALE, expected 0,32 scale 2"
 sleep 0.2
-e2e_shot_until fs-full 30 15 560 65 "$RED"
+e2e_wait_menu fs-full
 # "Start Game" lies where it lay in the window, moved with the picture's corner.
 full_red="$(e2e_extent fs-full "$RED")"
 expected_red="${rw}x${rh}+$((rx - wx))+$((ry - wy + 32))"
@@ -109,7 +112,7 @@ e2e_wait_geometry "$wx $wy $ww $wh"
 ! xprop -id "$WID" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "F11 again: still full screen"
 e2e_find_window
 sleep 0.2
-e2e_shot_until fs-back 30 15 560 65 "$RED"
+e2e_wait_menu fs-back
 back_red="$(e2e_extent fs-back "$RED")"
 [ "$back_red" = "$window_red" ] || fail "F11 again: 'Start Game' at $back_red, expected $window_red"
 
