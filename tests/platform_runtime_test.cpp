@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -689,6 +688,15 @@ TEST_F(FileNameTest, FileStepsAreTheCallsThatChangeTheDisk) {
              file.Close();
          },
          3},
+        {"text file created over an old one: remove, create, write, close",
+         [] {
+             WriteFile("temp.txt", "old");
+             TextFile file;
+             file.Create("temp.txt");
+             file.WriteLine("1");
+             file.Close();
+         },
+         4},
         {"text file flushed first: create, write, fsync, close",
          [] {
              TextFile file;
@@ -737,6 +745,8 @@ TEST_F(FileNameTest, FileStepsAreTheCallsThatChangeTheDisk) {
         HeadlessReset();
         WriteFile("high sco.txt", "1\r\n");
         WriteFile("settings.dat", "\x01\x05");
+        std::filesystem::remove("temp.txt");
+        std::filesystem::remove("settings.tmp");
         c.run();
         EXPECT_EQ(HeadlessFileSteps(), c.steps) << c.name;
     }
@@ -747,55 +757,56 @@ TEST_F(FileNameTest, FileStepsAreTheCallsThatChangeTheDisk) {
 namespace {
 
 void LoadLevel() {
+    FailurePlace place{"LoadLevel"};
     RecordFile level;
     level.OpenExisting("labirint.dat", 200);
 }
 
-std::source_location Here(const std::source_location& where = std::source_location::current()) {
-    return where;
+// A helper of a procedure has no place of its own: its failure names the
+// procedure that called it.
+void OpenTable() {
+    TextFile table;
+    table.OpenRead("high sco.txt");
 }
 
-struct Board {};
-struct SnakeNode {};
-
-std::source_location FreeFunction(Board&, uint16_t, SnakeNode*&, SnakeNode*&) {
-    return Here();
-}
-
-struct Scores {
-    std::source_location Member() const { return Here(); }
-    static std::vector<std::array<int, 2>>* Static() {
-        last = Here();
-        return nullptr;
-    }
-    bool operator<(const Scores&) const {
-        last = Here();
-        return false;
-    }
-    explicit Scores(int) { last = Here(); }
-    static inline std::source_location last;
-};
-
-template <class T>
-std::vector<T> Template(T) {
-    Scores::last = Here();
-    return {};
-}
-
-std::source_location (*Pointer(int))(const std::source_location&) {
-    Scores::last = Here();
-    return nullptr;
-}
-
-std::source_location FromLambda() {
-    return [] { return [] { return Here(); }(); }();
+void GameOver() {
+    FailurePlace place{"GameOver"};
+    OpenTable();
 }
 
 }  // namespace
 
-TEST_F(HeadlessTest, FailureReportNamesTheCallingProcedure) {
-    EXPECT_EQ(ExitStatusOf(LoadLevel), 2);
-    EXPECT_EQ(HeadlessConsole(), "Runtime error 002 at LoadLevel.\n");
+TEST_F(HeadlessTest, FailureReportNamesTheInnermostPlace) {
+    struct Case {
+        const char* name;
+        std::function<void()> body;
+        const char* report;
+    };
+    const std::vector<Case> cases = {
+        {"a procedure's own call", LoadLevel, "Runtime error 002 at LoadLevel.\n"},
+        {"through a helper", GameOver, "Runtime error 002 at GameOver.\n"},
+        {"nested procedures",
+         [] {
+             FailurePlace outer{"StartGame"};
+             LoadLevel();
+         },
+         "Runtime error 002 at LoadLevel.\n"},
+        {"after an inner procedure returned",
+         [] {
+             FailurePlace outer{"StartGame"};
+             { FailurePlace inner{"SetupGame"}; }
+             OpenTable();
+         },
+         "Runtime error 002 at StartGame.\n"},
+        {"outside every procedure", OpenTable, "Runtime error 002 at MainLoop.\n"},
+    };
+    for (const Case& c : cases) {
+        HeadlessReset();
+        EXPECT_EQ(ExitStatusOf(c.body), 2) << c.name;
+        EXPECT_EQ(HeadlessConsole(), c.report) << c.name;
+        // The failure unwound every marker it passed.
+        EXPECT_STREQ(CurrentFailurePlace(), kOutermostPlace) << c.name;
+    }
 }
 
 TEST_F(HeadlessTest, FailureReportHasThreeDigitsAndTheStatus) {
@@ -803,13 +814,16 @@ TEST_F(HeadlessTest, FailureReportHasThreeDigitsAndTheStatus) {
         int code;
         const char* text;
     };
-    const Case cases[] = {{2, "Runtime error 002 at TestBody.\n"},
-                          {101, "Runtime error 101 at TestBody.\n"},
-                          {203, "Runtime error 203 at TestBody.\n"}};
+    const Case cases[] = {{2, "Runtime error 002 at ShowHelp.\n"},
+                          {101, "Runtime error 101 at ShowHelp.\n"},
+                          {203, "Runtime error 203 at ShowHelp.\n"}};
     for (const Case& c : cases) {
         HeadlessReset();
-        EXPECT_EQ(ExitStatusOf([&] { RunError(c.code, std::source_location::current()); }), c.code);
-        // The place of a lambda is the procedure around it.
+        EXPECT_EQ(ExitStatusOf([&] {
+                      FailurePlace place{"ShowHelp"};
+                      RunError(c.code);
+                  }),
+                  c.code);
         EXPECT_EQ(HeadlessConsole(), c.text);
     }
 }
@@ -818,23 +832,6 @@ TEST_F(HeadlessTest, EndProcessEndsWithTheStatusAndNoReport) {
     EXPECT_EQ(ExitStatusOf([] { EndProcess(0); }), 0);
     EXPECT_EQ(ExitStatusOf([] { EndProcess(7); }), 7);
     EXPECT_EQ(HeadlessConsole(), "");
-}
-
-TEST(PlaceName, IsTheBareNameOfTheProcedure) {
-    Board board;
-    SnakeNode* head = nullptr;
-    EXPECT_EQ(PlaceName(FreeFunction(board, 1, head, head)), "FreeFunction");
-    EXPECT_EQ(PlaceName(Scores(1).Member()), "Member");
-    EXPECT_EQ(PlaceName(Scores::last), "Scores");
-    Scores::Static();
-    EXPECT_EQ(PlaceName(Scores::last), "Static");
-    (void)(Scores(1) < Scores(2));
-    EXPECT_EQ(PlaceName(Scores::last), "operator<");
-    Template(3.5);
-    EXPECT_EQ(PlaceName(Scores::last), "Template");
-    Pointer(1);
-    EXPECT_EQ(PlaceName(Scores::last), "Pointer");
-    EXPECT_EQ(PlaceName(FromLambda()), "FromLambda");
 }
 
 // ---- Heap ----
@@ -909,6 +906,7 @@ TEST_F(HeapTest, NewBlockAndFreeBlockUseTheArea) {
 namespace {
 
 void PlaceFoodNodes() {
+    FailurePlace place{"RunGame"};
     for (;;)
         GetMem(64);
 }
@@ -918,7 +916,7 @@ void PlaceFoodNodes() {
 TEST_F(HeapTest, AnUnmetRequestEndsWith203) {
     SetHeapLimit(256);
     EXPECT_EQ(ExitStatusOf(PlaceFoodNodes), 203);
-    EXPECT_EQ(HeadlessConsole(), "Runtime error 203 at PlaceFoodNodes.\n");
+    EXPECT_EQ(HeadlessConsole(), "Runtime error 203 at RunGame.\n");
     EXPECT_EQ(HeapInUse(), 256u);
 
     // A freed block can still be had when the area is full; a bigger one cannot.
