@@ -3,6 +3,7 @@
 // that releases everything above it in one step.
 #include "platform/arena.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@ struct Area {
     std::unique_ptr<std::byte, AlignedDelete> base;
     std::size_t limit = 0;
     std::size_t top = 0;        // offset of the first byte never handed out
+    std::size_t highWater = 0;  // the highest top since the area started
     std::size_t freeBytes = 0;  // bytes on the free lists
     std::map<std::size_t, std::vector<std::size_t>> freeLists;  // size -> offsets
 };
@@ -78,6 +80,7 @@ void* GetMem(std::size_t size) {
     if (area.limit - area.top < rounded) RunError(kErrHeapOverflow);
     const std::size_t offset = area.top;
     area.top += rounded;
+    area.highWater = std::max(area.highWater, area.top);
     return area.base.get() + offset;
 }
 
@@ -90,6 +93,10 @@ void FreeMem(void* block, std::size_t size) {
     if (offset >= area.top) return;
     area.freeLists[rounded].push_back(offset);
     area.freeBytes += rounded;
+}
+
+std::size_t HeapHighWater() {
+    return area.highWater;
 }
 
 std::size_t HeapInUse() {

@@ -22,6 +22,10 @@ void FreeMem(void* block, std::size_t size);
 // Bytes handed out and not yet freed or released, each block counted at its
 // size rounded up to the alignment.
 std::size_t HeapInUse();
+// The most bytes of the area ever handed out from its bottom (freed blocks
+// included) since it was started: its high-water mark, for tests that memory
+// stays bounded over many games.
+std::size_t HeapHighWater();
 // Starts the area afresh with room for `bytes` (default kDefaultHeapLimit):
 // every block is released. For start-up and tests of the 203 path.
 void SetHeapLimit(std::size_t bytes);
