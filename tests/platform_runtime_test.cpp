@@ -1,6 +1,10 @@
 // Tests of the keyboard, timing, number text, file, runtime and heap
 // services, and of the headless backend they run on here.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -460,8 +464,12 @@ TEST_F(TextFileTest, OpenFailuresReportTheirCodes) {
     };
     WriteFile("plain", "x");
     std::filesystem::create_directory("folder");
+    std::filesystem::create_symlink("/dev/zero", "zero.txt");
+    ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
     const Case cases[] = {
         {"missing file", "high sco.txt", false, 2},
+        {"a link to a device", "zero.txt", false, 5},
+        {"a pipe (would block at open)", "pipe.txt", false, 5},
         {"missing folder", "nowhere/high sco.txt", false, 2},
         {"file used as a folder", "plain/help.txt", false, 3},
         {"create under a file", "plain/temp.txt", true, 3},
@@ -582,6 +590,8 @@ TEST_F(RecordFileTest, OpenFailuresReportTheirCodes) {
     WriteFile("settings.dat", "\x01\x05");
     ASSERT_EQ(chmod("settings.dat", 0444), 0);
     std::filesystem::create_directory("labirint.dat");
+    std::filesystem::create_symlink("/dev/zero", "zero.dat");
+    ASSERT_EQ(mkfifo("pipe.dat", 0644), 0);
     struct Case {
         const char* what;
         const char* name;
@@ -589,6 +599,8 @@ TEST_F(RecordFileTest, OpenFailuresReportTheirCodes) {
     };
     const Case cases[] = {
         {"read-only file", "settings.dat", 5},
+        {"a link to a device", "zero.dat", 5},
+        {"a pipe", "pipe.dat", 5},
         {"missing file", "missing.dat", 2},
         {"folder", "labirint.dat", 5},
         {"file used as a folder", "settings.dat/x", 3},
@@ -659,6 +671,87 @@ TEST_F(FileNameTest, ReplaceTakesTheTargetsPlace) {
 
     EXPECT_EQ(ExitStatusOf([] { ReplaceFile("temp.txt", "high sco.txt"); }), 2);
     EXPECT_EQ(ReadFile("high sco.txt"), "new");
+}
+
+// What stands at a scratch name is never written through: a link to a
+// player's file, a second name of it, or an old file of another mode.
+TEST_F(FileNameTest, CreatedFilesAreNewRegularFilesOfOurOwn) {
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"nothing there", [] {}},
+        {"a link to the victim", [] { std::filesystem::create_symlink("victim.txt", "temp.txt"); }},
+        {"a dangling link", [] { std::filesystem::create_symlink("nowhere.txt", "temp.txt"); }},
+        {"a second name of the victim",
+         [] { std::filesystem::create_hard_link("victim.txt", "temp.txt"); }},
+        {"an old read-only file",
+         [] {
+             WriteFile("temp.txt", "old");
+             chmod("temp.txt", 0444);
+         }},
+    };
+    for (const bool record : {false, true}) {
+        for (const Case& c : cases) {
+            HeadlessReset();
+            std::filesystem::remove("temp.txt");
+            std::filesystem::remove("nowhere.txt");
+            WriteFile("victim.txt", "victim");
+            c.plant();
+            if (record) {
+                RecordFile file;
+                file.Create("temp.txt", 1);
+                const uint8_t byte = 'n';
+                file.Write(&byte);
+                file.Close();
+            } else {
+                TextFile file;
+                file.Create("temp.txt");
+                file.WriteLine("new");
+                file.Close();
+            }
+            const std::string label = std::string(c.what) + (record ? " (record)" : " (text)");
+            EXPECT_EQ(ReadFile("victim.txt"), "victim") << label;
+            EXPECT_FALSE(std::filesystem::exists("nowhere.txt")) << label;
+            EXPECT_TRUE(
+                std::filesystem::is_regular_file(std::filesystem::symlink_status("temp.txt")))
+                << label;
+            EXPECT_EQ(ReadFile("temp.txt"), record ? "n" : "new\r\n") << label;
+        }
+    }
+}
+
+TEST_F(FileNameTest, AReadOnlyTargetIsNotReplaced) {
+    WriteFile("high sco.txt", "old");
+    ASSERT_EQ(chmod("high sco.txt", 0444), 0);
+    WriteFile("temp.txt", "new");
+    EXPECT_EQ(ExitStatusOf([] { ReplaceFile("temp.txt", "high sco.txt"); }), 5);
+    EXPECT_EQ(ReadFile("high sco.txt"), "old");
+    struct stat info {};
+    ASSERT_EQ(stat("high sco.txt", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+// Whether another process could take the folder's lock at once.
+bool LockIsFree() {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(".", O_RDONLY | O_DIRECTORY);
+        _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileNameTest, TheFolderLockIsHeldForItsScope) {
+    EXPECT_TRUE(LockIsFree());
+    {
+        const DirectoryLock lock;
+        EXPECT_FALSE(LockIsFree());
+    }
+    EXPECT_TRUE(LockIsFree());
 }
 
 // The steps a kill can come before: each system call that changes the disk,

@@ -16,7 +16,7 @@ LABYRINTH_2="$here/../../tools/labyrinths/2.txt"
 CRLF=$'\r\n'
 
 e2e_fresh_dir
-e2e_start_xvfb "${E2E_DISPLAY:-74}"
+e2e_start_xvfb
 e2e_start_snake
 e2e_find_window
 e2e_wait_menu menu

@@ -30,13 +30,25 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-# Starts Xvfb on display :$1, or the next free number after it, and waits
-# until it accepts connections; exports DISPLAY.
+# Starts Xvfb on a display number the server picks itself (the first free
+# one, taken under its lock, so that tests started side by side never race for
+# one), waits until it accepts connections and exports DISPLAY.
 e2e_start_xvfb() {
-    local n="$1"
-    while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-    Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
+    mkdir -p "$E2E_OUT_DIR"
+    local numfile="${E2E_OUT_DIR}/xvfb.display" n=""
+    : >"$numfile"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
     XVFB_PID=$!
+    # The server writes the number and a line end once it listens.
+    for _ in $(seq 200); do
+        if [ "$(wc -l <"$numfile")" -ge 1 ]; then
+            n="$(head -n 1 "$numfile")"
+            break
+        fi
+        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "${E2E_OUT_DIR}/xvfb.log")"
+        sleep 0.05
+    done
+    [[ "$n" =~ ^[0-9]+$ ]] || fail "Xvfb gave no display number ('$n')"
     export DISPLAY=":${n}"
     for _ in $(seq 100); do
         xdpyinfo >/dev/null 2>&1 && return 0

@@ -30,7 +30,7 @@ expect_item() {
 }
 
 e2e_fresh_dir
-e2e_start_xvfb "${E2E_DISPLAY:-71}"
+e2e_start_xvfb
 e2e_start_snake
 e2e_find_window
 [ "$PIC_SCALE" -eq 2 ] || fail "picture scale $PIC_SCALE on a 1280x1024 desktop, expected 2"

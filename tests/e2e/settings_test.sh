@@ -12,7 +12,7 @@ WHITE=FFFFFF
 item_y() { echo $((15 + 70 * $1)); }
 
 e2e_fresh_dir
-e2e_start_xvfb "${E2E_DISPLAY:-73}"
+e2e_start_xvfb
 e2e_start_snake
 e2e_find_window
 e2e_shot_until menu 30 "$(item_y 0)" 560 65 "$RED"
