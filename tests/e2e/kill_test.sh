@@ -18,7 +18,7 @@ RANDOM="$seed"
 echo "kill trials: $kind, $trials trials, seed $seed"
 
 e2e_fresh_dir
-e2e_start_xvfb "${E2E_DISPLAY:-81}"
+e2e_start_xvfb
 
 # The keys of one save from the main menu, and of the way out after it.
 # Settings: the speed item, a digit, Esc to save. Scores: Start Game, Left at

@@ -32,12 +32,14 @@ trap e2e_cleanup EXIT
 
 # Starts Xvfb on a display number the server picks itself (the first free
 # one, taken under its lock, so that tests started side by side never race for
-# one), waits until it accepts connections and exports DISPLAY.
+# one), waits until it accepts connections and exports DISPLAY. The server
+# never resets when its last client leaves (-noreset): a game started just
+# then would find no display.
 e2e_start_xvfb() {
     mkdir -p "$E2E_OUT_DIR"
     local numfile="${E2E_OUT_DIR}/xvfb.display" n=""
     : >"$numfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
     XVFB_PID=$!
     # The server writes the number and a line end once it listens.
     for _ in $(seq 200); do

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
@@ -163,7 +164,14 @@ void BackendReadConsoleLine() {
 }
 
 void BackendExit(int status) {
-    SDL_Quit();
+    // On X the server frees all of ours when the process's connections close,
+    // while SDL_Quit could end it with status 1 instead: SDL wakes its own wait
+    // with a message to the window over a second connection, and when the
+    // server takes the window's destruction first, closing that connection
+    // reports the message's BadWindow through Xlib's fatal default handler.
+    // Other drivers restore the screen in SDL_Quit.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11") SDL_Quit();
     std::exit(status);
 }
 
