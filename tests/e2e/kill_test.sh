@@ -56,7 +56,9 @@ start_run() {
     WID=""
     for _ in $(seq 200); do
         WID="$(xdotool search --onlyvisible --pid "$SNAKE_PID" --name '^Snake$' 2>/dev/null | head -n 1)"
-        [ -n "$WID" ] && return 0
+        # With no window manager the keyboard focus is given by hand, as a
+        # manager would give it to the new window.
+        [ -n "$WID" ] && xdotool windowfocus --sync "$WID" 2>/dev/null && return 0
         kill -0 "$SNAKE_PID" 2>/dev/null || fail "trial $trial: the game ended before its window showed"
         sleep 0.02
     done
@@ -92,7 +94,9 @@ tally_new=0
 tally_inside=0
 speed=5
 for trial in $(seq "$trials"); do
-    # The save to come: a new speed for the settings, the merge of 0 for scores.
+    # The save to come: a new speed for the settings, the merge of 0 into the
+    # shipped table for scores (a table that ends in 0 would not change).
+    [ "$kind" = scores ] && cp "$SNAKE_DATA/high sco.txt" "$table_file"
     cp "$settings_file" "$old_settings"
     cp "$table_file" "$old_table"
     digit=$(((speed + 1 + RANDOM % 9) % 10))
@@ -146,6 +150,9 @@ for trial in $(seq "$trials"); do
     start_run "$E2E_OUT_DIR/next-${trial}.txt"
     type_keys "$(save_keys "$digit") $EXIT_KEYS"
     e2e_wait_exit
+    # xdotool may end on the window's going before it releases the last key;
+    # a key left down would reach the next run as a press.
+    xdotool keyup Return 2>/dev/null
     [ "$EXIT_STATUS" = 0 ] || fail "trial $trial: the next run ended with status $EXIT_STATUS"
     [ -s "$E2E_OUT_DIR/next-${trial}.txt" ] && fail "trial $trial: the next run wrote: $(cat "$E2E_OUT_DIR/next-${trial}.txt")"
     cmp -s "$settings_file" "$new_settings" || fail "trial $trial: the next run's settings are $(xxd -p "$settings_file")"
