@@ -243,12 +243,13 @@ e2e_colours() {
         sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr a-f A-F | sort -u
 }
 
-# Starts a window manager (evilwm, its settings file ignored) on the display
-# and waits until it manages windows: the root names its check window, which
-# names the manager.
+# Starts a window manager (evilwm, its settings file ignored, in the server's
+# built-in "fixed" font, since no font package need be installed) on the
+# display and waits until it manages windows: the root names its check window,
+# which names the manager.
 e2e_start_wm() {
     mkdir -p "${E2E_OUT_DIR}/wm-home"
-    HOME="${E2E_OUT_DIR}/wm-home" evilwm >"${E2E_OUT_DIR}/wm.log" 2>&1 &
+    HOME="${E2E_OUT_DIR}/wm-home" evilwm -fn fixed >"${E2E_OUT_DIR}/wm.log" 2>&1 &
     WM_PID=$!
     local check
     for _ in $(seq 100); do
