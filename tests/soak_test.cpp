@@ -99,7 +99,8 @@ class SoakTest : public HeadlessTest, public ::testing::WithParamInterface<int> 
         if (pick < 81) return Char('p');
         if (pick < 86) return kEnter;
         if (pick < 87) return kEsc;
-        return Keystroke{static_cast<uint8_t>(Uniform(0, 255)), static_cast<uint8_t>(Uniform(0, 255))};
+        return Keystroke{static_cast<uint8_t>(Uniform(0, 255)),
+                         static_cast<uint8_t>(Uniform(0, 255))};
     }
 
     // One game from a cleared screen: random keys, then Esc and Enter, so
@@ -131,7 +132,8 @@ TEST_P(SoakTest, AThousandRandomGamesEndWellAndLeaveMemoryAndTableWhole) {
         HeadlessSetClockSeed(static_cast<uint32_t>(random()));
         const uint8_t labyrinth = static_cast<uint8_t>(Uniform(1, kLabyrinths));
         const uint8_t speed = static_cast<uint8_t>(Uniform(0, 19) < 19 ? Uniform(0, 9) : 200);
-        WriteFile("settings.dat", std::string{static_cast<char>(labyrinth), static_cast<char>(speed)});
+        WriteFile("settings.dat",
+                  std::string{static_cast<char>(labyrinth), static_cast<char>(speed)});
         WriteFile("labirint.dat", Uniform(0, 3) == 0 ? RandomLabyrinths() : shippedLevels);
         ScriptKeys();
 
@@ -179,10 +181,11 @@ TEST_P(SoakTest, AThousandRandomGamesEndWellAndLeaveMemoryAndTableWhole) {
     EXPECT_EQ(table.size(), 11u);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("soak shard %d: %d games, %d crashes, %.1f h of play, area high-water %zu of %zu "
-                "bytes, heap %zu bytes, peak RSS %ld KiB\n",
-                GetParam(), kGamesPerShard, crashes, static_cast<double>(played) / 3.6e9,
-                highWater, kMostAGameTakes, heapAfterFirst, usage.ru_maxrss);
+    std::printf(
+        "soak shard %d: %d games, %d crashes, %.1f h of play, area high-water %zu of %zu "
+        "bytes, heap %zu bytes, peak RSS %ld KiB\n",
+        GetParam(), kGamesPerShard, crashes, static_cast<double>(played) / 3.6e9, highWater,
+        kMostAGameTakes, heapAfterFirst, usage.ru_maxrss);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SoakTest, ::testing::Range(0, kShards));

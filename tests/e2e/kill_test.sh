@@ -136,7 +136,7 @@ for trial in $(seq "$trials"); do
     settings_now="$(expect_old_or_new "$settings_file" "$old_settings" "$new_settings")" || exit 1
     table_now="$(expect_old_or_new "$table_file" "$old_table" "$new_table")" || exit 1
     if [ "$kind" = settings ]; then now="$settings_now"; else now="$table_now"; fi
-    [ "$now" = old ] && tally_old=$((tally_old + 1)) || tally_new=$((tally_new + 1))
+    if [ "$now" = old ]; then tally_old=$((tally_old + 1)); else tally_new=$((tally_new + 1)); fi
     echo "trial $trial: killed at $aim: the $now file"
 
     # The next run makes the same save to its end, whatever the kill left.
@@ -155,7 +155,7 @@ for trial in $(seq "$trials"); do
     xdotool keyup Return 2>/dev/null
     [ "$EXIT_STATUS" = 0 ] || fail "trial $trial: the next run ended with status $EXIT_STATUS"
     [ -s "$E2E_OUT_DIR/next-${trial}.txt" ] && fail "trial $trial: the next run wrote: $(cat "$E2E_OUT_DIR/next-${trial}.txt")"
-    cmp -s "$settings_file" "$new_settings" || fail "trial $trial: the next run's settings are $(xxd -p "$settings_file")"
+    cmp -s "$settings_file" "$new_settings" || fail "trial $trial: the next run's settings are $(od -An -tx1 "$settings_file")"
     if [ "$kind" = scores ]; then
         cmp -s "$table_file" "$new_table" || fail "trial $trial: the next run's table is not the merged one"
     fi
@@ -165,5 +165,7 @@ for trial in $(seq "$trials"); do
     speed="$digit"
 done
 echo "kill trials: $trials, the old file after $tally_old, the new after $tally_new, $tally_inside aimed inside the save"
-[ "$tally_old" -gt 0 ] && [ "$tally_new" -gt 0 ] || fail "the kills never fell on both sides of the save"
+if [ "$tally_old" -eq 0 ] || [ "$tally_new" -eq 0 ]; then
+    fail "the kills never fell on both sides of the save"
+fi
 echo "PASS"

@@ -34,7 +34,8 @@ bool IsDecimalDigit(char c) {
 
 void EnterScratchFolder() {
     if (!gScratch.empty()) return;
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "snake-fuzz-XXXXXX").string();
     Check(mkdtemp(pattern.data()) != nullptr, "no scratch folder");
     gScratch = pattern;
@@ -97,7 +98,8 @@ int32_t ModelTextToInt(std::string_view text) {
     if (hex) {
         if (digits.size() > 8) return 0;
         const uint32_t pattern =
-            digits.empty() ? 0U : static_cast<uint32_t>(std::stoul(std::string(digits), nullptr, 16));
+            digits.empty() ? 0U
+                           : static_cast<uint32_t>(std::stoul(std::string(digits), nullptr, 16));
         return static_cast<int32_t>(negative ? 0U - pattern : pattern);
     }
     if (digits.size() > 10) return 0;

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint8_t leftOver = size > record.size() ? data[record.size()] : 0xA5;
     EnterScratchFolder();
     HeadlessReset();
-    WriteBytes(kLevelFile, std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+    WriteBytes(kLevelFile,
+               std::string(reinterpret_cast<const char*>(record.data()), record.size()));
     WriteBytes(kSettingsFile, "\x01\x05");
     WriteBytes(kTableFile, "100\r\n");
 

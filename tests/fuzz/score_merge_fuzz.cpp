@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (const ProcessExit&) {
         Check(false, "the merge failed on a regular table");
     }
-    Check(ReadBytes(kTableFile) == ExpectedTable(old, score), "the merged table is not the model's");
+    Check(ReadBytes(kTableFile) == ExpectedTable(old, score),
+          "the merged table is not the model's");
     Check(!Exists(kTableScratchFile), "the scratch file is left behind");
     return 0;
 }

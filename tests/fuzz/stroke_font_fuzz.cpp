@@ -64,7 +64,8 @@ bool NothingOutsideTheViewport() {
     for (int y = 0; y < kScreenHeight; ++y) {
         const bool inside = y >= kViewTop && y <= kViewBottom;
         if (!inside && !blank(0, kScreenWidth - 1, y)) return false;
-        if (inside && (!blank(0, kViewLeft - 1, y) || !blank(kViewRight + 1, kScreenWidth - 1, y))) {
+        if (inside &&
+            (!blank(0, kViewLeft - 1, y) || !blank(kViewRight + 1, kScreenWidth - 1, y))) {
             return false;
         }
     }
