@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
@@ -164,29 +163,15 @@ void BackendReadConsoleLine() {
 }
 
 void BackendExit(int status) {
-    // On X the server frees all of ours when the process's connections close,
-    // while SDL_Quit could end it with status 1 instead: SDL wakes its own wait
-    // with a message to the window over a second connection, and when the
-    // server takes the window's destruction first, closing that connection
-    // reports the message's BadWindow through Xlib's fatal default handler.
-    // Other drivers restore the screen in SDL_Quit.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::string_view(driver) != "x11") SDL_Quit();
-    std::exit(status);
+    // SDL is not torn down: destroying the window could overtake a wake-up
+    // message that SDL's second X connection has just sent to it, and the
+    // server's error for that message would end the process with status 1.
+    // The server drops the window with the connections; the game's files use
+    // no stdio buffers, so only the console streams need flushing.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
-// A file step costs nothing on the desktop. Test hook: when
-// SNAKE_SLOW_FILE_STEPS holds a number of milliseconds, each step first writes
-// "file-step N" (N counting from 1) to stderr and then sleeps that long before
-// its system call, so that a real-window test's kill can land inside a save.
-void BackendFileStep() {
-    static const long delayMs = [] {
-        const char* value = std::getenv("SNAKE_SLOW_FILE_STEPS");
-        return value != nullptr ? std::strtol(value, nullptr, 10) : 0L;
-    }();
-    if (delayMs <= 0) return;
-    static int step = 0;
-    std::fprintf(stderr, "file-step %d\n", ++step);
-    std::fflush(stderr);
-    SleepUntil(BackendNowMicros() + delayMs * 1000);
-}
+// The desktop's file steps need nothing: only the test backend stops at them.
+void BackendFileStep() {}
