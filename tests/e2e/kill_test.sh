@@ -165,6 +165,7 @@ for trial in $(seq "$trials"); do
     speed="$digit"
 done
 echo "kill trials: $trials, the old file after $tally_old, the new after $tally_new, $tally_inside aimed inside the save"
+[ "$tally_inside" -gt 0 ] || fail "no slowed save reached its aimed step (SNAKE_SLOW_FILE_STEPS unread?)"
 if [ "$tally_old" -eq 0 ] || [ "$tally_new" -eq 0 ]; then
     fail "the kills never fell on both sides of the save"
 fi

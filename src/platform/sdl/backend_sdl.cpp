@@ -173,5 +173,18 @@ void BackendExit(int status) {
     std::_Exit(status);
 }
 
-// The desktop's file steps need nothing: only the test backend stops at them.
-void BackendFileStep() {}
+// A file step costs nothing on the desktop. Test hook: when
+// SNAKE_SLOW_FILE_STEPS holds a number of milliseconds, each step first writes
+// "file-step N" (N counting from 1) to stderr and then sleeps that long before
+// its system call, so that a real-window test's kill can land inside a save.
+void BackendFileStep() {
+    static const long delayMs = [] {
+        const char* value = std::getenv("SNAKE_SLOW_FILE_STEPS");
+        return value != nullptr ? std::strtol(value, nullptr, 10) : 0L;
+    }();
+    if (delayMs <= 0) return;
+    static int step = 0;
+    std::fprintf(stderr, "file-step %d\n", ++step);
+    std::fflush(stderr);
+    SleepUntil(BackendNowMicros() + delayMs * 1000);
+}
