@@ -6,6 +6,12 @@
 // 11 well-formed lines (or still the shipped ten) with the score of a crashed
 // game in its place; the process's own heap does not grow from game to game.
 #include <malloc.h>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SNAKE_ASAN 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -71,6 +77,18 @@ bool OneScoreMerged(const std::vector<std::string>& before, const std::vector<st
         if (std::equal(rest.begin(), rest.end(), before.begin(), before.begin() + 10)) return true;
     }
     return false;
+}
+
+// Bytes the process has allocated and not freed: from AddressSanitizer's
+// allocator when it runs (which the C library's counts do not see), else the
+// C library's heap and mapped blocks.
+std::size_t HeapBytes() {
+#ifdef SNAKE_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 class SoakTest : public HeadlessTest, public ::testing::WithParamInterface<int> {
@@ -170,10 +188,8 @@ TEST_P(SoakTest, AThousandRandomGamesEndWellAndLeaveMemoryAndTableWhole) {
         ASSERT_FALSE(FileExists("temp.txt"));
         table = now;
 
-        // The process's heap (mapped blocks too) after the first game is its
-        // level for good.
-        const struct mallinfo2 info = mallinfo2();
-        const std::size_t heap = info.uordblks + info.hblkhd;
+        // The process's heap after the first game is its level for good.
+        const std::size_t heap = HeapBytes();
         if (game == 0) heapAfterFirst = heap;
         ASSERT_LE(heap, heapAfterFirst + 64 * 1024) << "the process's heap grows game by game";
     }
