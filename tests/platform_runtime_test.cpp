@@ -1022,6 +1022,11 @@ TEST_F(HeapTest, AnUnmetRequestEndsWith203) {
     EXPECT_EQ(GetMem(64), blocks[2]);
     EXPECT_EQ(ExitStatusOf([] { GetMem(1); }), 203);
     EXPECT_EQ(ExitStatusOf([] { GetMem(std::size_t{1} << 40); }), 203);
+    // An area larger than the system can give: the first request fails with
+    // 203 instead of the process aborting.
+    SetHeapLimit(std::size_t{1} << 46);
+    EXPECT_EQ(ExitStatusOf([] { GetMem(1); }), 203);
+    EXPECT_EQ(HeapInUse(), 0u);
 }
 
 // ---- The headless backend ----

@@ -22,6 +22,7 @@ struct AlignedDelete {
 
 struct Area {
     std::unique_ptr<std::byte, AlignedDelete> base;
+    bool started = false;  // set up by SetHeapLimit (an area of limit 0 if none was given)
     std::size_t limit = 0;
     std::size_t top = 0;        // offset of the first byte never handed out
     std::size_t highWater = 0;  // the highest top since the area started
@@ -32,16 +33,19 @@ struct Area {
 Area area;
 
 void EnsureArea() {
-    if (area.base == nullptr) SetHeapLimit(kDefaultHeapLimit);
+    if (!area.started) SetHeapLimit(kDefaultHeapLimit);
 }
 
 }  // namespace
 
 void SetHeapLimit(std::size_t bytes) {
     Area fresh;
-    fresh.limit = bytes;
+    fresh.started = true;
+    // An area the system cannot give stays empty: every request then fails
+    // with 203, as one the area cannot meet.
     fresh.base.reset(static_cast<std::byte*>(
-        ::operator new (bytes == 0 ? kAlign : bytes, std::align_val_t{kAlign})));
+        ::operator new (bytes == 0 ? kAlign : bytes, std::align_val_t{kAlign}, std::nothrow)));
+    fresh.limit = fresh.base != nullptr ? bytes : 0;
     area = std::move(fresh);
 }
 
