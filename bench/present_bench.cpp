@@ -105,6 +105,36 @@ void BM_TickWithPresent(benchmark::State& state) {
 }
 BENCHMARK(BM_TickWithPresent)->Unit(benchmark::kMicrosecond);
 
+// A tick whose changes lie in the board rows `state.range(0)` and
+// `state.range(1)`: a head cell appears in the one and a tail cell goes in
+// the other, as when the snake's ends lie far apart; then the repaint and the
+// present. Rows 3 and 3 is the one-row case to compare with.
+void BM_TickChangingRows(benchmark::State& state) {
+    TickGame game;
+    SetUpTickGame(game);
+    const int headRow = static_cast<int>(state.range(0));
+    const int tailRow = static_cast<int>(state.range(1));
+    for (int x = 1; x <= kBoardCols; ++x)
+        game.board.at(x, tailRow) = CellCode::Snake;
+    DrawBoard(game.board);
+    BackendShow(ScreenPixels(), getmaxy() + 1);
+    int64_t i = 0;
+    for (auto _ : state) {
+        const int x = static_cast<int>(i++ % kBoardCols) + 1;
+        CellCode& head = game.board.at(x, headRow);
+        head = head == CellCode::Snake ? CellCode::Empty : CellCode::Snake;
+        CellCode& tail = game.board.at(kBoardCols + 1 - x, tailRow);
+        tail = tail == CellCode::Snake ? CellCode::Empty : CellCode::Snake;
+        DrawBoard(game.board);
+        BackendShow(ScreenPixels(), getmaxy() + 1);
+    }
+}
+BENCHMARK(BM_TickChangingRows)
+    ->Args({3, 3})
+    ->Args({1, 40})
+    ->ArgNames({"head", "tail"})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -3,8 +3,8 @@
 # speed levels 0, 5 and 9 a game runs ~5 s along a row of a wall-free
 # labyrinth; the frame trace (SNAKE_TRACE_FRAMES=1, one frame a tick, shown at
 # the start of the tick's Delay) gives the tick periods, and their lateness
-# against 190 - 20 x level ms is printed. Then the CPU share of a game at level
-# 5 over 10 s. Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
+# against 190 - 20 x level ms is printed. Then the CPU share of one core that a
+# game at levels 5 and 9 takes over 10 s, and the X server's. Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../../data" E2E_OUT="$build/tests/e2e/shots"
@@ -64,20 +64,26 @@ for level in 0 5 9; do
         }'
 done
 
-echo "== CPU share of a game at level 5 over 10 s"
-start_game 5
-e2e_keys Right
-sleep 1
-tck="$(getconf CLK_TCK)"
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$SNAKE_PID/stat"; }
-t0="$(cpu_ticks)"
-f0="$(frames)"
-w0="$(date +%s%N)"
-sleep 10
-t1="$(cpu_ticks)"
-f1="$(frames)"
-w1="$(date +%s%N)"
-awk -v t="$((t1 - t0))" -v hz="$tck" -v ns="$((w1 - w0))" -v f="$((f1 - f0))" \
-    'BEGIN { printf "CPU: %d ticks in %.2f s = %.2f %% of one core (%d frames shown)\n", t, ns / 1e9, 100 * t / hz / (ns / 1e9), f }'
-e2e_keys Escape
-stop_game
+# CPU time of process $1 in microseconds: the run time of all its threads.
+cpu_us() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d", ns / 1000 }'; }
+for level in 5 9; do
+    echo "== CPU share of a game at level $level over 10 s, and of the X server"
+    start_game "$level"
+    e2e_keys Right
+    sleep 1
+    t0="$(cpu_us "$SNAKE_PID")"
+    x0="$(cpu_us "$XVFB_PID")"
+    f0="$(frames)"
+    w0="$(date +%s%N)"
+    sleep 10
+    t1="$(cpu_us "$SNAKE_PID")"
+    x1="$(cpu_us "$XVFB_PID")"
+    f1="$(frames)"
+    w1="$(date +%s%N)"
+    awk -v t="$((t1 - t0))" -v x="$((x1 - x0))" -v ns="$((w1 - w0))" -v f="$((f1 - f0))" \
+        'BEGIN { s = ns / 1e9
+                 printf "game: %.1f ms in %.2f s = %.2f %% of one core (%d frames shown)\n", t / 1000, s, t / 1e4 / s, f
+                 printf "X server: %.1f ms = %.2f %% of one core\n", x / 1000, x / 1e4 / s }'
+    e2e_keys Escape
+    stop_game
+done
