@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/sdl/window.h"
 #include "screen/board_view.h"
 #include "tick_game.h"
@@ -31,9 +32,15 @@ void FillFrame() {
     }
 }
 
+constexpr RowBand kAllRows{0, kScreenHeight};
+
 // Changes one pixel: one row of the frame differs from the last one shown.
-void TouchOneRow(int64_t i) {
-    gFrame[(i * 997) % gFrame.size()] ^= 1;
+// Returns that row.
+RowBand TouchOneRow(int64_t i) {
+    const size_t at = (i * 997) % gFrame.size();
+    gFrame[at] ^= 1;
+    const int y = static_cast<int>(at / kScreenWidth);
+    return RowBand{y, y + 1};
 }
 
 // Changes one pixel in every row: the whole picture is rewritten and shown.
@@ -59,7 +66,7 @@ void BM_ConvertAndUpload(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
         TouchEveryRow(i++);
-        UploadFrame(gFrame.data(), kScreenHeight);
+        UploadFrame(gFrame.data(), kScreenHeight, &kAllRows, 1);
     }
     PresentFrame(true);
 }
@@ -67,7 +74,7 @@ BENCHMARK(BM_ConvertAndUpload)->Unit(benchmark::kMicrosecond);
 
 // Showing the whole window surface, as after an exposure.
 void BM_PresentOnly(benchmark::State& state) {
-    UploadFrame(gFrame.data(), kScreenHeight);
+    UploadFrame(gFrame.data(), kScreenHeight, &kAllRows, 1);
     for (auto _ : state)
         PresentFrame(true);
 }
@@ -77,7 +84,7 @@ void BM_BackendShowFullFrame(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
         TouchEveryRow(i++);
-        BackendShow(gFrame.data(), kScreenHeight);
+        BackendShow(gFrame.data(), kScreenHeight, &kAllRows, 1);
     }
 }
 BENCHMARK(BM_BackendShowFullFrame)->Unit(benchmark::kMicrosecond);
@@ -85,8 +92,8 @@ BENCHMARK(BM_BackendShowFullFrame)->Unit(benchmark::kMicrosecond);
 void BM_BackendShowOneRowChanged(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
-        TouchOneRow(i++);
-        BackendShow(gFrame.data(), kScreenHeight);
+        const RowBand row = TouchOneRow(i++);
+        BackendShow(gFrame.data(), kScreenHeight, &row, 1);
     }
 }
 BENCHMARK(BM_BackendShowOneRowChanged)->Unit(benchmark::kMicrosecond);
@@ -96,11 +103,11 @@ BENCHMARK(BM_BackendShowOneRowChanged)->Unit(benchmark::kMicrosecond);
 void BM_TickWithPresent(benchmark::State& state) {
     TickGame game;
     SetUpTickGame(game);
-    BackendShow(ScreenPixels(), getmaxy() + 1);
+    ShowChangedScreen();
     for (auto _ : state) {
         StepRight(game);
         DrawBoard(game.board);
-        BackendShow(ScreenPixels(), getmaxy() + 1);
+        ShowChangedScreen();
     }
 }
 BENCHMARK(BM_TickWithPresent)->Unit(benchmark::kMicrosecond);
@@ -117,7 +124,7 @@ void BM_TickChangingRows(benchmark::State& state) {
     for (int x = 1; x <= kBoardCols; ++x)
         game.board.at(x, tailRow) = CellCode::Snake;
     DrawBoard(game.board);
-    BackendShow(ScreenPixels(), getmaxy() + 1);
+    ShowChangedScreen();
     int64_t i = 0;
     for (auto _ : state) {
         const int x = static_cast<int>(i++ % kBoardCols) + 1;
@@ -126,7 +133,7 @@ void BM_TickChangingRows(benchmark::State& state) {
         CellCode& tail = game.board.at(kBoardCols + 1 - x, tailRow);
         tail = tail == CellCode::Snake ? CellCode::Empty : CellCode::Snake;
         DrawBoard(game.board);
-        BackendShow(ScreenPixels(), getmaxy() + 1);
+        ShowChangedScreen();
     }
 }
 BENCHMARK(BM_TickChangingRows)

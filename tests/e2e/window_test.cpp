@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/sdl/window.h"
 
 namespace {
@@ -165,7 +166,8 @@ class WindowTest : public ::testing::Test {
         BackendWait(BackendNowMicros() + 5000);
     }
 
-    static void Show() { BackendShow(ScreenPixels(), getmaxy() + 1); }
+    // Shows the rows drawn since the last show, as the game's waits do.
+    static void Show() { ShowChangedScreen(); }
 
     static std::vector<uint8_t> Frame() {
         return {ScreenPixels(), ScreenPixels() + kScreenWidth * kScreenHeight};
@@ -295,7 +297,8 @@ TEST_F(WindowTest, RowsBelowTheShownHeightAreBlack) {
     Resize(1280, 960);
     DrawTestPicture();
     Show();
-    BackendShow(ScreenPixels(), 200);
+    const RowBand all{0, kScreenHeight};
+    BackendShow(ScreenPixels(), 200, &all, 1);
     std::vector<uint8_t> expected = Frame();
     std::fill(expected.begin() + 200 * kScreenWidth, expected.end(), BLACK);
     EXPECT_EQ(CompareWithPicture(GrabSurface(), expected.data(), {2, 0, 0}), "");

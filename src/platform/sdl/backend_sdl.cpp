@@ -99,10 +99,10 @@ void BackendCloseScreen() {
     HideWindow();
 }
 
-void BackendShow(const uint8_t* pixels, int height) {
+void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int count) {
     // Stamped on arrival, so that the trace times the ticks, not the presents.
     const int64_t arrival = TraceFrames() ? BackendNowMicros() : 0;
-    UploadFrame(pixels, height);
+    UploadFrame(pixels, height, bands, count);
     PresentFrame();
     if (!gFirstFrameTraced && std::getenv("SNAKE_TRACE_FIRST_FRAME") != nullptr) {
         timespec now;

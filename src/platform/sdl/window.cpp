@@ -1,7 +1,7 @@
 // The desktop window: SDL video start-up on the first initgraph, one window for
 // the whole run, and the picture written straight into its window surface:
 // palette lookup and whole-number nearest-neighbour scale in one pass,
-// letterboxed in black, only changed rows rewritten and shown.
+// letterboxed in black, only changed rows rewritten and shown, in bands.
 #include "platform/sdl/window.h"
 
 #include <algorithm>
@@ -18,6 +18,13 @@ const uint32_t kPaletteArgb[16] = {
 };
 
 namespace {
+
+// Most rectangles a present hands to the display.
+constexpr int kMaxShownBands = 8;
+// Changed rows fewer picture rows apart than this are shown as one rectangle:
+// the display takes a few unchanged rows in between for less than another
+// rectangle costs.
+constexpr int kJoinRows = 8;
 
 // Where and how the picture lies in the current window surface.
 struct Layout {
@@ -37,9 +44,10 @@ struct Window {
     SDL_Surface* staging = nullptr;
     // The frame in the surface, rows below its height held as black (index 0).
     std::array<uint8_t, kScreenWidth * kScreenHeight> lastFrame{};
-    // Picture rows [dirtyTop, dirtyBottom) written but not yet shown.
-    int dirtyTop = 0;
-    int dirtyBottom = 0;
+    // Picture rows written but not yet shown: bands top to bottom, at least
+    // kJoinRows apart (one more than is kept, while a new band goes in).
+    std::array<RowBand, kMaxShownBands + 1> pending{};
+    int pendingCount = 0;
     // The whole window is to be shown at the next present (new surface, bars).
     bool wholePending = false;
 };
@@ -66,14 +74,35 @@ bool FourBytes(const SDL_Surface* surface) {
     return surface->format->BytesPerPixel == 4;
 }
 
+// Adds picture rows [top, bottom) to the rows to show: bands that overlap or
+// lie close are joined, and when there are too many the closest two are.
 void MarkDirty(int top, int bottom) {
-    if (gWin.dirtyTop >= gWin.dirtyBottom) {
-        gWin.dirtyTop = top;
-        gWin.dirtyBottom = bottom;
-        return;
+    auto& bands = gWin.pending;
+    int& count = gWin.pendingCount;
+    int at = count;
+    for (; at > 0 && bands[at - 1].top > top; --at)
+        bands[at] = bands[at - 1];
+    bands[at] = RowBand{top, bottom};
+    ++count;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (kept > 0 && bands[i].top - bands[kept - 1].bottom < kJoinRows) {
+            bands[kept - 1].bottom = std::max(bands[kept - 1].bottom, bands[i].bottom);
+        } else {
+            bands[kept++] = bands[i];
+        }
     }
-    gWin.dirtyTop = std::min(gWin.dirtyTop, top);
-    gWin.dirtyBottom = std::max(gWin.dirtyBottom, bottom);
+    count = kept;
+    if (count <= kMaxShownBands) return;
+    int closest = 0;
+    for (int i = 1; i + 1 < count; ++i) {
+        if (bands[i + 1].top - bands[i].bottom < bands[closest + 1].top - bands[closest].bottom)
+            closest = i;
+    }
+    bands[closest].bottom = bands[closest + 1].bottom;
+    for (int i = closest + 1; i + 1 < count; ++i)
+        bands[i] = bands[i + 1];
+    --count;
 }
 
 // The rows and columns of the picture that the surface shows: all of them,
@@ -243,30 +272,34 @@ void HideWindow() {
     if (gWin.window != nullptr) SDL_HideWindow(gWin.window);
 }
 
-void UploadFrame(const uint8_t* pixels, int height) {
+void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int count) {
     if (gWin.window == nullptr) return;
     const int rows = std::clamp(height, 0, kScreenHeight);
     const bool drawable = FetchSurface();
     const bool direct = drawable && FourBytes(gWin.layout.surface);
-    // Keep the changed rows, in runs, and write each run into the surface.
     static constexpr std::array<uint8_t, kScreenWidth> kBlackRow{};
-    int runStart = -1;
-    for (int y = 0; y <= kScreenHeight; ++y) {
-        bool changed = false;
-        if (y < kScreenHeight) {
-            const uint8_t* src = y < rows ? pixels + y * kScreenWidth : kBlackRow.data();
-            uint8_t* kept = gWin.lastFrame.data() + y * kScreenWidth;
-            changed = std::memcmp(kept, src, kScreenWidth) != 0;
-            if (changed) std::memcpy(kept, src, kScreenWidth);
-        }
-        if (changed && runStart < 0) runStart = y;
-        if (!changed && runStart >= 0) {
-            if (direct) DrawRows(runStart, y);
-            MarkDirty(runStart, y);
-            runStart = -1;
+    for (int b = 0; b < count; ++b) {
+        const int top = std::max(bands[b].top, 0);
+        const int bottom = std::min(bands[b].bottom, kScreenHeight);
+        // Keep the band's changed rows, in runs, and write each run into the surface.
+        int runStart = -1;
+        for (int y = top; y <= bottom; ++y) {
+            bool changed = false;
+            if (y < bottom) {
+                const uint8_t* src = y < rows ? pixels + y * kScreenWidth : kBlackRow.data();
+                uint8_t* kept = gWin.lastFrame.data() + y * kScreenWidth;
+                changed = std::memcmp(kept, src, kScreenWidth) != 0;
+                if (changed) std::memcpy(kept, src, kScreenWidth);
+            }
+            if (changed && runStart < 0) runStart = y;
+            if (!changed && runStart >= 0) {
+                if (direct) DrawRows(runStart, y);
+                MarkDirty(runStart, y);
+                runStart = -1;
+            }
         }
     }
-    if (drawable && !direct && gWin.dirtyTop < gWin.dirtyBottom) DrawRows(0, kScreenHeight);
+    if (drawable && !direct && gWin.pendingCount > 0) DrawRows(0, kScreenHeight);
 }
 
 void PresentFrame(bool whole) {
@@ -274,18 +307,21 @@ void PresentFrame(bool whole) {
     const Layout& lay = gWin.layout;
     if (whole || gWin.wholePending) {
         SDL_UpdateWindowSurface(gWin.window);
-    } else if (gWin.dirtyTop < gWin.dirtyBottom) {
-        // Only the band of picture rows that changed.
-        const SDL_Rect band{lay.picture.x, lay.picture.y + gWin.dirtyTop * lay.scale, lay.picture.w,
-                            (gWin.dirtyBottom - gWin.dirtyTop) * lay.scale};
+    } else if (gWin.pendingCount > 0) {
+        // Only the bands of picture rows that changed, one rectangle each.
         const SDL_Rect window{0, 0, lay.width, lay.height};
-        SDL_Rect shown;
-        if (SDL_IntersectRect(&band, &window, &shown))
-            SDL_UpdateWindowSurfaceRects(gWin.window, &shown, 1);
+        std::array<SDL_Rect, kMaxShownBands> shown;
+        int count = 0;
+        for (int i = 0; i < gWin.pendingCount; ++i) {
+            const RowBand& rows = gWin.pending[i];
+            const SDL_Rect band{lay.picture.x, lay.picture.y + rows.top * lay.scale, lay.picture.w,
+                                (rows.bottom - rows.top) * lay.scale};
+            if (SDL_IntersectRect(&band, &window, &shown[count])) ++count;
+        }
+        if (count > 0) SDL_UpdateWindowSurfaceRects(gWin.window, shown.data(), count);
     }
     gWin.wholePending = false;
-    gWin.dirtyTop = 0;
-    gWin.dirtyBottom = 0;
+    gWin.pendingCount = 0;
 }
 
 void HandleWindowEvent(const SDL_Event& event) {
