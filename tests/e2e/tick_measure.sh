@@ -4,7 +4,8 @@
 # labyrinth; the frame trace (SNAKE_TRACE_FRAMES=1, one frame a tick, shown at
 # the start of the tick's Delay) gives the tick periods, and their lateness
 # against 190 - 20 x level ms is printed. Then the CPU share of one core that a
-# game at levels 5 and 9 takes over 10 s, and the X server's. Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
+# game at levels 5 and 9 takes over 10 s, without the trace, and the X
+# server's. Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../../data" E2E_OUT="$build/tests/e2e/shots"
@@ -19,10 +20,11 @@ trace="$E2E_OUT_DIR/frames.txt"
 
 frames() { grep -c '^frame ' "$trace"; }
 
-# Starts the game at speed level $1 and leaves it waiting for the first key.
+# Starts the game at speed level $1 and leaves it waiting for the first key;
+# with $2 "trace", every frame shown is traced.
 start_game() {
     printf "\\001\\$(printf '%03o' "$1")" >settings.dat
-    SNAKE_TRACE_FRAMES=1 "$SNAKE_BIN" </dev/null 2>"$trace" &
+    SNAKE_TRACE_FRAMES="$([ "${2:-}" = trace ] && echo 1)" "$SNAKE_BIN" </dev/null 2>"$trace" &
     SNAKE_PID=$!
     e2e_find_window >/dev/null
     e2e_wait_menu menu
@@ -39,7 +41,7 @@ stop_game() {
 
 echo "== tick period: lateness of each tick against its nominal delay"
 for level in 0 5 9; do
-    start_game "$level"
+    start_game "$level" trace
     first=$(($(frames) + 1))
     e2e_keys Right
     sleep 5
@@ -67,22 +69,20 @@ done
 # CPU time of process $1 in microseconds: the run time of all its threads.
 cpu_us() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d", ns / 1000 }'; }
 for level in 5 9; do
-    echo "== CPU share of a game at level $level over 10 s, and of the X server"
+    echo "== CPU share of a game at level $level over 10 s (no frame trace), and of the X server"
     start_game "$level"
     e2e_keys Right
     sleep 1
     t0="$(cpu_us "$SNAKE_PID")"
     x0="$(cpu_us "$XVFB_PID")"
-    f0="$(frames)"
     w0="$(date +%s%N)"
     sleep 10
     t1="$(cpu_us "$SNAKE_PID")"
     x1="$(cpu_us "$XVFB_PID")"
-    f1="$(frames)"
     w1="$(date +%s%N)"
-    awk -v t="$((t1 - t0))" -v x="$((x1 - x0))" -v ns="$((w1 - w0))" -v f="$((f1 - f0))" \
+    awk -v t="$((t1 - t0))" -v x="$((x1 - x0))" -v ns="$((w1 - w0))" \
         'BEGIN { s = ns / 1e9
-                 printf "game: %.1f ms in %.2f s = %.2f %% of one core (%d frames shown)\n", t / 1000, s, t / 1e4 / s, f
+                 printf "game: %.1f ms in %.2f s = %.2f %% of one core\n", t / 1000, s, t / 1e4 / s
                  printf "X server: %.1f ms = %.2f %% of one core\n", x / 1000, x / 1e4 / s }'
     e2e_keys Escape
     stop_game
