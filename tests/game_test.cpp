@@ -2,8 +2,11 @@
 // step's three outcomes, the score table merge and its Game Over wait, level
 // loading with its failures, and whole games played on the virtual clock.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -303,8 +306,76 @@ TEST_F(GameTest, ScoreMergesAtItsRank) {
 TEST_F(GameTest, MissingTableEndsTheProgramWithTwo) {
     WriteFile("temp.txt", "old scratch");
     EXPECT_EQ(ExitStatusOf([] { MergeScore(10); }), 2);
-    EXPECT_NE(HeadlessConsole().find("Runtime error 002 at "), std::string::npos);
+    EXPECT_EQ(HeadlessConsole(), "Runtime error 002 at GameOver.\n");
     EXPECT_FALSE(FileExists("high sco.txt"));
+}
+
+TEST_F(GameTest, AReadOnlyTableKeepsItsBytesAndModeAndEndsWithFive) {
+    WriteFile("high sco.txt", Lines(kTable));
+    ASSERT_EQ(chmod("high sco.txt", 0444), 0);
+    EXPECT_EQ(ExitStatusOf([] { MergeScore(85); }), 5);
+    EXPECT_EQ(HeadlessConsole(), "Runtime error 005 at GameOver.\n");
+    EXPECT_EQ(ReadFile("high sco.txt"), Lines(kTable));
+    struct stat info {};
+    ASSERT_EQ(stat("high sco.txt", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+TEST_F(GameTest, APlantedScratchLinkIsNeverFollowed) {
+    WriteFile("high sco.txt", Lines(kTable));
+    WriteFile("victim", "a player's file");
+    std::filesystem::create_symlink("victim", "temp.txt");
+    MergeScore(85);
+    EXPECT_EQ(ReadFile("victim"), "a player's file");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("high sco.txt")));
+    EXPECT_EQ(ReadFile("high sco.txt"),
+              Lines({"100", "90", "85", "80", "70", "60", "50", "40", "30", "20", "10"}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("temp.txt")));
+}
+
+// Two copies of the game in one folder, each finishing game after game at the
+// same moments as the other: every merge lands whole, so the table ends as
+// the ten best of all their scores.
+TEST_F(GameTest, TwoCopiesMergingAtOnceBothKeepTheirScores) {
+    constexpr int kCopies = 2;
+    constexpr int kGames = 40;
+    WriteFile("high sco.txt", Lines(kTable));
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> copies;
+    for (int copy = 0; copy < kCopies; ++copy) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(start[1]);
+            char go;
+            (void)!read(start[0], &go, 1);
+            int status = 0;
+            try {
+                for (int game = 0; game < kGames; ++game)
+                    MergeScore(static_cast<uint16_t>(1000 + kCopies * game + copy));
+            } catch (const ProcessExit& exit) {
+                status = exit.status;
+            }
+            _exit(status);
+        }
+        copies.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);  // both copies start now
+    for (const pid_t pid : copies) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    std::vector<std::string> best;
+    for (int score = 1000 + kCopies * kGames - 1; best.size() < 10; --score)
+        best.push_back(std::to_string(score));
+    const std::string table = ReadFile("high sco.txt");
+    ASSERT_GE(table.size(), Lines(best).size());
+    EXPECT_EQ(table.substr(0, Lines(best).size()), Lines(best));
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 11);
 }
 
 TEST_F(GameTest, GameOverShowsItsCaptionAndWaitsForEnterOnly) {

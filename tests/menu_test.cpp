@@ -128,7 +128,7 @@ TEST_F(MenuTest, EnterErasesOnlyTheChosenItem) {
         EXPECT_EQ(width, textwidth("Start Game")) << "sans-serif at size 7 stays current";
 
         const Picture expected = MenuPicture(Without(kMain, chosen), [] {});
-        EXPECT_TRUE(after == expected) << "item " << chosen;
+        EXPECT_TRUE(SamePicture(after, expected)) << "item " << chosen;
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(MenuTest, EscLeavesTheHighlightRedAndTheOthersGreen) {
         settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 7);
         outtext("High score");
     });
-    EXPECT_TRUE(after == expected);
+    EXPECT_TRUE(SamePicture(after, expected));
     // The picture itself: red only on the highlighted row, green elsewhere.
     RunWith({kDown, kDown, kEsc});
     // (A sans-serif descender reaches a few rows below the item's band.)
@@ -161,12 +161,12 @@ TEST_F(MenuTest, MovingAndWrappingLeaveOneRedItem) {
         settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 7);
         outtext("Exit");
     });
-    EXPECT_TRUE(afterUp == expected);
+    EXPECT_TRUE(SamePicture(afterUp, expected));
     // Round trip: down to "Exit" and back to item 0 looks like the start.
     ASSERT_EQ(RunWith({}), -1);
     const Picture start = Snapshot();
     ASSERT_EQ(RunWith({kDown, kDown, kDown, kDown, kDown}), -1);
-    EXPECT_TRUE(Snapshot() == start);
+    EXPECT_TRUE(SamePicture(Snapshot(), start));
 }
 
 TEST_F(MenuTest, OtherCodesChangeNothingOnTheScreen) {
@@ -175,7 +175,7 @@ TEST_F(MenuTest, OtherCodesChangeNothingOnTheScreen) {
     ASSERT_EQ(RunWith({Char('a'), Char('1'), Char(' '), kLeft, kRight, Keystroke{0, 59},
                        Keystroke{0, 71}, Char('h'), Keystroke{8, 14}}),
               -1);
-    EXPECT_TRUE(Snapshot() == idle);
+    EXPECT_TRUE(SamePicture(Snapshot(), idle));
 }
 
 TEST_F(MenuTest, ItemsStandSeventyPixelsApartAtXPlusTen) {
@@ -203,7 +203,7 @@ TEST_F(MenuTest, ItemsStandSeventyPixelsApartAtXPlusTen) {
     setcolor(GREEN);
     settextstyle(GOTHIC_FONT, HORIZ_DIR, 7);
     outtextxy(30, 90, "Ab");
-    EXPECT_TRUE(Snapshot() == drawn);
+    EXPECT_TRUE(SamePicture(Snapshot(), drawn));
 }
 
 TEST_F(MenuTest, DrawMenuItemsAddsTenToXInEightBits) {
@@ -219,7 +219,7 @@ TEST_F(MenuTest, DrawMenuItemsAddsTenToXInEightBits) {
     settextstyle(GOTHIC_FONT, HORIZ_DIR, 7);
     outtextxy(4, 200, "Ab");
     outtextxy(4, 270, "Cd");
-    EXPECT_TRUE(Snapshot() == drawn);
+    EXPECT_TRUE(SamePicture(Snapshot(), drawn));
 }
 
 TEST_F(MenuTest, RunMenuHandsLowBytesToTheDrawingButPlacesTheHighlightInSixteenBits) {
@@ -240,7 +240,7 @@ TEST_F(MenuTest, RunMenuHandsLowBytesToTheDrawingButPlacesTheHighlightInSixteenB
     setcolor(RED);
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 7);
     outtextxy(286, 20, "Ab");
-    EXPECT_TRUE(Snapshot() == drawn);
+    EXPECT_TRUE(SamePicture(Snapshot(), drawn));
 }
 
 TEST_F(MenuTest, WithoutStrokeFontsItemsComeOutInTheDefaultFont) {
@@ -254,7 +254,7 @@ TEST_F(MenuTest, WithoutStrokeFontsItemsComeOutInTheDefaultFont) {
         setcolor(i == 1 ? RED : GREEN);
         outtextxy(30, 20 + 70 * i, texts[i]);
     }
-    EXPECT_TRUE(Snapshot() == drawn);
+    EXPECT_TRUE(SamePicture(Snapshot(), drawn));
 }
 
 TEST_F(MenuTest, LongTextsAreCutToTenCharacters) {

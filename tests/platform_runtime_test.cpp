@@ -1,6 +1,10 @@
 // Tests of the keyboard, timing, number text, file, runtime and heap
 // services, and of the headless backend they run on here.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -9,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -461,8 +464,12 @@ TEST_F(TextFileTest, OpenFailuresReportTheirCodes) {
     };
     WriteFile("plain", "x");
     std::filesystem::create_directory("folder");
+    std::filesystem::create_symlink("/dev/zero", "zero.txt");
+    ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
     const Case cases[] = {
         {"missing file", "high sco.txt", false, 2},
+        {"a link to a device", "zero.txt", false, 5},
+        {"a pipe (would block at open)", "pipe.txt", false, 5},
         {"missing folder", "nowhere/high sco.txt", false, 2},
         {"file used as a folder", "plain/help.txt", false, 3},
         {"create under a file", "plain/temp.txt", true, 3},
@@ -583,6 +590,8 @@ TEST_F(RecordFileTest, OpenFailuresReportTheirCodes) {
     WriteFile("settings.dat", "\x01\x05");
     ASSERT_EQ(chmod("settings.dat", 0444), 0);
     std::filesystem::create_directory("labirint.dat");
+    std::filesystem::create_symlink("/dev/zero", "zero.dat");
+    ASSERT_EQ(mkfifo("pipe.dat", 0644), 0);
     struct Case {
         const char* what;
         const char* name;
@@ -590,6 +599,8 @@ TEST_F(RecordFileTest, OpenFailuresReportTheirCodes) {
     };
     const Case cases[] = {
         {"read-only file", "settings.dat", 5},
+        {"a link to a device", "zero.dat", 5},
+        {"a pipe", "pipe.dat", 5},
         {"missing file", "missing.dat", 2},
         {"folder", "labirint.dat", 5},
         {"file used as a folder", "settings.dat/x", 3},
@@ -662,6 +673,87 @@ TEST_F(FileNameTest, ReplaceTakesTheTargetsPlace) {
     EXPECT_EQ(ReadFile("high sco.txt"), "new");
 }
 
+// What stands at a scratch name is never written through: a link to a
+// player's file, a second name of it, or an old file of another mode.
+TEST_F(FileNameTest, CreatedFilesAreNewRegularFilesOfOurOwn) {
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"nothing there", [] {}},
+        {"a link to the victim", [] { std::filesystem::create_symlink("victim.txt", "temp.txt"); }},
+        {"a dangling link", [] { std::filesystem::create_symlink("nowhere.txt", "temp.txt"); }},
+        {"a second name of the victim",
+         [] { std::filesystem::create_hard_link("victim.txt", "temp.txt"); }},
+        {"an old read-only file",
+         [] {
+             WriteFile("temp.txt", "old");
+             chmod("temp.txt", 0444);
+         }},
+    };
+    for (const bool record : {false, true}) {
+        for (const Case& c : cases) {
+            HeadlessReset();
+            std::filesystem::remove("temp.txt");
+            std::filesystem::remove("nowhere.txt");
+            WriteFile("victim.txt", "victim");
+            c.plant();
+            if (record) {
+                RecordFile file;
+                file.Create("temp.txt", 1);
+                const uint8_t byte = 'n';
+                file.Write(&byte);
+                file.Close();
+            } else {
+                TextFile file;
+                file.Create("temp.txt");
+                file.WriteLine("new");
+                file.Close();
+            }
+            const std::string label = std::string(c.what) + (record ? " (record)" : " (text)");
+            EXPECT_EQ(ReadFile("victim.txt"), "victim") << label;
+            EXPECT_FALSE(std::filesystem::exists("nowhere.txt")) << label;
+            EXPECT_TRUE(
+                std::filesystem::is_regular_file(std::filesystem::symlink_status("temp.txt")))
+                << label;
+            EXPECT_EQ(ReadFile("temp.txt"), record ? "n" : "new\r\n") << label;
+        }
+    }
+}
+
+TEST_F(FileNameTest, AReadOnlyTargetIsNotReplaced) {
+    WriteFile("high sco.txt", "old");
+    ASSERT_EQ(chmod("high sco.txt", 0444), 0);
+    WriteFile("temp.txt", "new");
+    EXPECT_EQ(ExitStatusOf([] { ReplaceFile("temp.txt", "high sco.txt"); }), 5);
+    EXPECT_EQ(ReadFile("high sco.txt"), "old");
+    struct stat info {};
+    ASSERT_EQ(stat("high sco.txt", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+// Whether another process could take the folder's lock at once.
+bool LockIsFree() {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(".", O_RDONLY | O_DIRECTORY);
+        _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileNameTest, TheFolderLockIsHeldForItsScope) {
+    EXPECT_TRUE(LockIsFree());
+    {
+        const DirectoryLock lock;
+        EXPECT_FALSE(LockIsFree());
+    }
+    EXPECT_TRUE(LockIsFree());
+}
+
 // The steps a kill can come before: each system call that changes the disk,
 // and nothing that only reads.
 TEST_F(FileNameTest, FileStepsAreTheCallsThatChangeTheDisk) {
@@ -689,6 +781,15 @@ TEST_F(FileNameTest, FileStepsAreTheCallsThatChangeTheDisk) {
              file.Close();
          },
          3},
+        {"text file created over an old one: remove, create, write, close",
+         [] {
+             WriteFile("temp.txt", "old");
+             TextFile file;
+             file.Create("temp.txt");
+             file.WriteLine("1");
+             file.Close();
+         },
+         4},
         {"text file flushed first: create, write, fsync, close",
          [] {
              TextFile file;
@@ -737,6 +838,8 @@ TEST_F(FileNameTest, FileStepsAreTheCallsThatChangeTheDisk) {
         HeadlessReset();
         WriteFile("high sco.txt", "1\r\n");
         WriteFile("settings.dat", "\x01\x05");
+        std::filesystem::remove("temp.txt");
+        std::filesystem::remove("settings.tmp");
         c.run();
         EXPECT_EQ(HeadlessFileSteps(), c.steps) << c.name;
     }
@@ -747,55 +850,56 @@ TEST_F(FileNameTest, FileStepsAreTheCallsThatChangeTheDisk) {
 namespace {
 
 void LoadLevel() {
+    FailurePlace place{"LoadLevel"};
     RecordFile level;
     level.OpenExisting("labirint.dat", 200);
 }
 
-std::source_location Here(const std::source_location& where = std::source_location::current()) {
-    return where;
+// A helper of a procedure has no place of its own: its failure names the
+// procedure that called it.
+void OpenTable() {
+    TextFile table;
+    table.OpenRead("high sco.txt");
 }
 
-struct Board {};
-struct SnakeNode {};
-
-std::source_location FreeFunction(Board&, uint16_t, SnakeNode*&, SnakeNode*&) {
-    return Here();
-}
-
-struct Scores {
-    std::source_location Member() const { return Here(); }
-    static std::vector<std::array<int, 2>>* Static() {
-        last = Here();
-        return nullptr;
-    }
-    bool operator<(const Scores&) const {
-        last = Here();
-        return false;
-    }
-    explicit Scores(int) { last = Here(); }
-    static inline std::source_location last;
-};
-
-template <class T>
-std::vector<T> Template(T) {
-    Scores::last = Here();
-    return {};
-}
-
-std::source_location (*Pointer(int))(const std::source_location&) {
-    Scores::last = Here();
-    return nullptr;
-}
-
-std::source_location FromLambda() {
-    return [] { return [] { return Here(); }(); }();
+void GameOver() {
+    FailurePlace place{"GameOver"};
+    OpenTable();
 }
 
 }  // namespace
 
-TEST_F(HeadlessTest, FailureReportNamesTheCallingProcedure) {
-    EXPECT_EQ(ExitStatusOf(LoadLevel), 2);
-    EXPECT_EQ(HeadlessConsole(), "Runtime error 002 at LoadLevel.\n");
+TEST_F(HeadlessTest, FailureReportNamesTheInnermostPlace) {
+    struct Case {
+        const char* name;
+        std::function<void()> body;
+        const char* report;
+    };
+    const std::vector<Case> cases = {
+        {"a procedure's own call", LoadLevel, "Runtime error 002 at LoadLevel.\n"},
+        {"through a helper", GameOver, "Runtime error 002 at GameOver.\n"},
+        {"nested procedures",
+         [] {
+             FailurePlace outer{"StartGame"};
+             LoadLevel();
+         },
+         "Runtime error 002 at LoadLevel.\n"},
+        {"after an inner procedure returned",
+         [] {
+             FailurePlace outer{"StartGame"};
+             { FailurePlace inner{"SetupGame"}; }
+             OpenTable();
+         },
+         "Runtime error 002 at StartGame.\n"},
+        {"outside every procedure", OpenTable, "Runtime error 002 at MainLoop.\n"},
+    };
+    for (const Case& c : cases) {
+        HeadlessReset();
+        EXPECT_EQ(ExitStatusOf(c.body), 2) << c.name;
+        EXPECT_EQ(HeadlessConsole(), c.report) << c.name;
+        // The failure unwound every marker it passed.
+        EXPECT_STREQ(CurrentFailurePlace(), kOutermostPlace) << c.name;
+    }
 }
 
 TEST_F(HeadlessTest, FailureReportHasThreeDigitsAndTheStatus) {
@@ -803,13 +907,16 @@ TEST_F(HeadlessTest, FailureReportHasThreeDigitsAndTheStatus) {
         int code;
         const char* text;
     };
-    const Case cases[] = {{2, "Runtime error 002 at TestBody.\n"},
-                          {101, "Runtime error 101 at TestBody.\n"},
-                          {203, "Runtime error 203 at TestBody.\n"}};
+    const Case cases[] = {{2, "Runtime error 002 at ShowHelp.\n"},
+                          {101, "Runtime error 101 at ShowHelp.\n"},
+                          {203, "Runtime error 203 at ShowHelp.\n"}};
     for (const Case& c : cases) {
         HeadlessReset();
-        EXPECT_EQ(ExitStatusOf([&] { RunError(c.code, std::source_location::current()); }), c.code);
-        // The place of a lambda is the procedure around it.
+        EXPECT_EQ(ExitStatusOf([&] {
+                      FailurePlace place{"ShowHelp"};
+                      RunError(c.code);
+                  }),
+                  c.code);
         EXPECT_EQ(HeadlessConsole(), c.text);
     }
 }
@@ -818,23 +925,6 @@ TEST_F(HeadlessTest, EndProcessEndsWithTheStatusAndNoReport) {
     EXPECT_EQ(ExitStatusOf([] { EndProcess(0); }), 0);
     EXPECT_EQ(ExitStatusOf([] { EndProcess(7); }), 7);
     EXPECT_EQ(HeadlessConsole(), "");
-}
-
-TEST(PlaceName, IsTheBareNameOfTheProcedure) {
-    Board board;
-    SnakeNode* head = nullptr;
-    EXPECT_EQ(PlaceName(FreeFunction(board, 1, head, head)), "FreeFunction");
-    EXPECT_EQ(PlaceName(Scores(1).Member()), "Member");
-    EXPECT_EQ(PlaceName(Scores::last), "Scores");
-    Scores::Static();
-    EXPECT_EQ(PlaceName(Scores::last), "Static");
-    (void)(Scores(1) < Scores(2));
-    EXPECT_EQ(PlaceName(Scores::last), "operator<");
-    Template(3.5);
-    EXPECT_EQ(PlaceName(Scores::last), "Template");
-    Pointer(1);
-    EXPECT_EQ(PlaceName(Scores::last), "Pointer");
-    EXPECT_EQ(PlaceName(FromLambda()), "FromLambda");
 }
 
 // ---- Heap ----
@@ -909,6 +999,7 @@ TEST_F(HeapTest, NewBlockAndFreeBlockUseTheArea) {
 namespace {
 
 void PlaceFoodNodes() {
+    FailurePlace place{"RunGame"};
     for (;;)
         GetMem(64);
 }
@@ -918,7 +1009,7 @@ void PlaceFoodNodes() {
 TEST_F(HeapTest, AnUnmetRequestEndsWith203) {
     SetHeapLimit(256);
     EXPECT_EQ(ExitStatusOf(PlaceFoodNodes), 203);
-    EXPECT_EQ(HeadlessConsole(), "Runtime error 203 at PlaceFoodNodes.\n");
+    EXPECT_EQ(HeadlessConsole(), "Runtime error 203 at RunGame.\n");
     EXPECT_EQ(HeapInUse(), 256u);
 
     // A freed block can still be had when the area is full; a bigger one cannot.

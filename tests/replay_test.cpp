@@ -325,6 +325,49 @@ TEST_F(ReplayTest, TheBoardAfterAScriptedRunReadsAsExpected) {
     EXPECT_EQ(CountCells(board, '?'), 0);
 }
 
+TEST_F(ReplayTest, KeysThatAreNotGameKeysLeaveTheRunAsItWas) {
+    // Right from the start, then one more key read after the third tick; at
+    // six and a half ticks the board must be the one the plain run shows.
+    const int64_t limit = 6 * kTick + kTick / 2;
+    const int64_t keyAt = 2 * kTick + kTick / 2;
+    ASSERT_EQ(Replay({{kRight, 0}}, limit), Stop::TimeLimit);
+    const Picture plain = BoardPicture();
+
+    struct Case {
+        const char* name;
+        Keystroke key;
+    };
+    const Case ignored[] = {
+        {"Space", Char(' ')},
+        {"Enter", kEnter},
+        {"Tab", {9, 15}},
+        {"Backspace", {8, 14}},
+        {"a", Char('a')},
+        {"lower-case h", Char('h')},
+        {"lower-case k", Char('k')},
+        {"lower-case m", Char('m')},
+        {"q", Char('q')},
+        {"Q", Char('Q')},
+        {"digit 5", Char('5')},
+        {"Home", {0, 71}},
+        {"End", {0, 79}},
+        {"PgUp", {0, 73}},
+        {"Ins", {0, 82}},
+        {"Del", {0, 83}},
+        {"F1", {0, 59}},
+        {"Ctrl+Left", {0, 115}},
+    };
+    for (const Case& c : ignored) {
+        ASSERT_EQ(Replay({{kRight, 0}, {c.key, keyAt}}, limit), Stop::TimeLimit) << c.name;
+        EXPECT_EQ(BoardPicture(), plain) << c.name;
+    }
+
+    // The pause key, typed the same way, does change the run: the check can fail.
+    ASSERT_EQ(Replay({{kRight, 0}, {Char(static_cast<char>(kKeyPause)), keyAt}}, limit),
+              Stop::TimeLimit);
+    EXPECT_NE(BoardPicture(), plain);
+}
+
 TEST_F(ReplayTest, EscDuringPlayEndsWithoutGameOverAndLeavesTheTableAlone) {
     struct stat before {};
     ASSERT_EQ(stat("high sco.txt", &before), 0);

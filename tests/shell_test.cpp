@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/level.h"
 #include "platform/arena.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -132,7 +134,7 @@ TEST_F(ShellTest, EveryScreenReturnsToAFreshMainMenu) {
         for (const Keystroke& k : visit.keys)
             HeadlessKeys({k});
         EXPECT_TRUE(WaitsForKey([] { MainLoop(); })) << visit.name;
-        EXPECT_TRUE(Snapshot() == fresh) << visit.name;
+        EXPECT_TRUE(SamePicture(Snapshot(), fresh)) << visit.name;
         EXPECT_EQ(getcolor(), RED) << visit.name;
         EXPECT_EQ(HeapInUse(), 0u) << visit.name;
     }
@@ -163,7 +165,7 @@ TEST_F(ShellTest, MainMenuDispatchesToEachScreen) {
         HeadlessReset();
         StartGraphics();
         EXPECT_TRUE(WaitsForKey(item.screen)) << item.name;
-        EXPECT_TRUE(Snapshot() == reached) << item.name;
+        EXPECT_TRUE(SamePicture(Snapshot(), reached)) << item.name;
     }
     // Settings saved on the way, then Exit.
     HeadlessReset();
@@ -260,8 +262,8 @@ TEST_F(ShellTest, SettingsKeySequencesSaveTheRightBytes) {
             const int bottom = row.y == 20 ? 30 : 120;
             const Picture expected =
                 TextPicture({{120, row.y, std::string(1, row.digit), MAGENTA}});
-            EXPECT_TRUE(Region(screen, 118, row.y - 2, 150, bottom) ==
-                        Region(expected, 118, row.y - 2, 150, bottom))
+            EXPECT_TRUE(SamePicture(Region(screen, 118, row.y - 2, 150, bottom),
+                                    Region(expected, 118, row.y - 2, 150, bottom), 150 - 118 + 1))
                 << c.name << ": value at y " << row.y;
         }
     }
@@ -278,7 +280,7 @@ TEST_F(ShellTest, SettingsShowTheStoredValuesInMagenta) {
                                           {30, 90, "Speed", GREEN},
                                           {120, 20, "2", MAGENTA},
                                           {120, 90, "7", MAGENTA}});
-    EXPECT_TRUE(screen == expected);
+    EXPECT_TRUE(SamePicture(screen, expected));
 }
 
 TEST_F(ShellTest, TheChosenLabelTurnsRedWhileADigitIsAwaited) {
@@ -292,8 +294,8 @@ TEST_F(ShellTest, TheChosenLabelTurnsRedWhileADigitIsAwaited) {
         const int y = item == 0 ? 20 : 90;
         const char* label = item == 0 ? "Labirint" : "Speed";
         const Picture expected = TextPicture({{30, y, label, RED}});
-        EXPECT_TRUE(Region(Snapshot(), 30, y, 30 + 8 * 8 - 1, y + 7) ==
-                    Region(expected, 30, y, 30 + 8 * 8 - 1, y + 7))
+        EXPECT_TRUE(SamePicture(Region(Snapshot(), 30, y, 30 + 8 * 8 - 1, y + 7),
+                                Region(expected, 30, y, 30 + 8 * 8 - 1, y + 7), 8 * 8))
             << label;
         // Nothing was saved while the digit is awaited.
         EXPECT_EQ(ReadFile("settings.dat"), "\x01\x05");
@@ -403,7 +405,7 @@ TEST_F(ShellTest, HighScoresListTenRanksBesideTheTableLines) {
         expected.push_back({20, 15 * i + 20, std::to_string(i)});
         expected.push_back({50, 15 * i + 20, lines[i - 1]});
     }
-    EXPECT_TRUE(screen == TextPicture(expected));
+    EXPECT_TRUE(SamePicture(screen, TextPicture(expected)));
 }
 
 TEST_F(ShellTest, AShortTableLeavesTheLowerRanksEmpty) {
@@ -413,7 +415,7 @@ TEST_F(ShellTest, AShortTableLeavesTheLowerRanksEmpty) {
     std::vector<TextAt> expected = {{50, 35, "300"}, {50, 50, "200"}};
     for (int i = 1; i <= 10; ++i)
         expected.push_back({20, 15 * i + 20, std::to_string(i)});
-    EXPECT_TRUE(screen == TextPicture(expected));
+    EXPECT_TRUE(SamePicture(screen, TextPicture(expected)));
 }
 
 TEST_F(ShellTest, HelpLinesStandEightPixelsApartFromY28) {
@@ -422,17 +424,17 @@ TEST_F(ShellTest, HelpLinesStandEightPixelsApartFromY28) {
     EXPECT_TRUE(WaitsForKey([] { ShowHelp(); }));
     const Picture screen = Snapshot();
     // The rest of a line over 255 characters is skipped, not shown as a line.
-    EXPECT_TRUE(screen == TextPicture({{20, 28, "first"},
-                                       {20, 36, std::string(255, 'x')},
-                                       {20, 44, "after long"},
-                                       {20, 52, "cr alone"},
-                                       {20, 60, "lf alone"}}));
+    EXPECT_TRUE(SamePicture(screen, TextPicture({{20, 28, "first"},
+                                                 {20, 36, std::string(255, 'x')},
+                                                 {20, 44, "after long"},
+                                                 {20, 52, "cr alone"},
+                                                 {20, 60, "lf alone"}})));
 }
 
 TEST_F(ShellTest, CtrlZEndsTheHelpText) {
     WriteFile("help.txt", "one\r\ntw\x1ao more\r\nthree\r\n");
     EXPECT_TRUE(WaitsForKey([] { ShowHelp(); }));
-    EXPECT_TRUE(Snapshot() == TextPicture({{20, 28, "one"}, {20, 36, "tw"}}));
+    EXPECT_TRUE(SamePicture(Snapshot(), TextPicture({{20, 28, "one"}, {20, 36, "tw"}})));
 }
 
 TEST_F(ShellTest, TheHelpLineCounterWrapsAfter255) {
@@ -446,16 +448,16 @@ TEST_F(ShellTest, TheHelpLineCounterWrapsAfter255) {
     std::vector<TextAt> expected;
     for (int k = 1; k <= 300; ++k)
         expected.push_back({20, 8 * (k % 256) + 20, label(k)});
-    EXPECT_TRUE(screen == TextPicture(expected));
+    EXPECT_TRUE(SamePicture(screen, TextPicture(expected)));
     // Line 256 alone stands at y 20.
-    EXPECT_TRUE(Region(screen, 20, 20, 60, 27) ==
-                Region(TextPicture({{20, 20, "L256"}}), 20, 20, 60, 27));
+    EXPECT_TRUE(SamePicture(Region(screen, 20, 20, 60, 27),
+                            Region(TextPicture({{20, 20, "L256"}}), 20, 20, 60, 27), 60 - 20 + 1));
 }
 
 TEST_F(ShellTest, AnEmptyHelpFileStillWaitsForEsc) {
     WriteFile("help.txt", "");
     EXPECT_TRUE(WaitsForKey([] { ShowHelp(); }));
-    EXPECT_TRUE(Snapshot() == TextPicture({}));
+    EXPECT_TRUE(SamePicture(Snapshot(), TextPicture({})));
     HeadlessReset();
     HeadlessKeys({kEsc});
     ShowHelp();
@@ -543,6 +545,103 @@ TEST_F(ShellTest, AGamePlaysAtTheStoredSpeed) {
         EXPECT_EQ(HeadlessNow() - start, c.tickMicros) << int{c.level};
         EXPECT_EQ(HeapInUse(), 0u);
     }
+}
+
+// A block's share of the heap area: its size rounded up to the alignment.
+std::size_t AreaShare(std::size_t size) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    return (size + align - 1) / align * align;
+}
+
+// Each of the program's procedures that uses files or memory, failing inside
+// a whole run from the main menu, names itself in the report.
+TEST_F(ShellTest, EveryFailureReportNamesTheProcedureThatFailed) {
+    struct Case {
+        const char* procedure;
+        std::function<void()> prepare;
+        std::vector<Keystroke> keys;
+        int status;
+        const char* report;
+    };
+    const std::vector<Case> cases = {
+        {"StartGame",
+         [] { std::remove("settings.dat"); },
+         {kEnter},
+         2,
+         "Runtime error 002 at StartGame.\n"},
+        {"LoadLevel",
+         [] { std::remove("labirint.dat"); },
+         {kEnter},
+         2,
+         "Runtime error 002 at LoadLevel.\n"},
+        {"LoadLevel, labyrinth 3",
+         [] { WriteFile("settings.dat", "\x03\x05"); },
+         {kEnter},
+         100,
+         "Runtime error 100 at LoadLevel.\n"},
+        {"SetupGame",
+         [] { std::remove("high sco.txt"); },
+         {kEnter},
+         2,
+         "Runtime error 002 at SetupGame.\n"},
+        {"RunGame: no room for the head's first move",
+         [] {
+             SetHeapLimit(AreaShare(sizeof(Board)) + AreaShare(sizeof(LevelRecord)) +
+                          kStartLength * AreaShare(sizeof(SnakeNode)));
+         },
+         {kEnter, kRight},
+         203,
+         "Runtime error 203 at RunGame.\n"},
+        {"GameOver: a read-only table",
+         [] { chmod("high sco.txt", 0444); },
+         {kEnter, kLeft, kEnter},
+         5,
+         "Runtime error 005 at GameOver.\n"},
+        {"RunSettings",
+         [] { std::remove("settings.dat"); },
+         {kDown, kEnter},
+         2,
+         "Runtime error 002 at RunSettings.\n"},
+        {"RunSettings: the save",
+         [] { mkdir(kSettingsScratchFile, 0755); },
+         {kDown, kEnter, kEsc, kEsc},
+         5,
+         "Runtime error 005 at RunSettings.\n"},
+        {"ShowHighScores",
+         [] { std::remove("high sco.txt"); },
+         {kDown, kDown, kEnter},
+         2,
+         "Runtime error 002 at ShowHighScores.\n"},
+        {"ShowHelp",
+         [] { std::remove("help.txt"); },
+         {kDown, kDown, kDown, kEnter},
+         2,
+         "Runtime error 002 at ShowHelp.\n"},
+    };
+    for (const Case& c : cases) {
+        HeadlessReset();
+        std::error_code ignored;
+        std::filesystem::remove_all(kSettingsScratchFile, ignored);
+        ShipData();
+        chmod("high sco.txt", 0644);
+        c.prepare();
+        for (const Keystroke& k : c.keys)
+            HeadlessKeys({k});
+        EXPECT_EQ(ExitStatusOf([] { MainLoop(); }), c.status) << c.procedure;
+        EXPECT_EQ(HeadlessConsole(), c.report) << c.procedure;
+    }
+}
+
+TEST_F(ShellTest, APlantedSettingsScratchLinkIsNeverFollowed) {
+    WriteFile("settings.dat", "\x01\x05");
+    WriteFile("victim", "a player's file");
+    std::filesystem::create_symlink("victim", kSettingsScratchFile);
+    StartGraphics();
+    HeadlessKeys({kEnter, Char('2'), kEsc});
+    RunSettings();
+    EXPECT_EQ(ReadFile("victim"), "a player's file");
+    EXPECT_EQ(ReadFile("settings.dat"), "\x02\x05");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("settings.dat")));
 }
 
 TEST_F(ShellTest, AGameWithoutSettingsEndsTheProgram) {

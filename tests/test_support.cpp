@@ -3,16 +3,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/graphics.h"
+#include "shell/state.h"
 
 namespace fs = std::filesystem;
 
 void HeadlessTest::SetUp() {
     HeadlessReset();
+    // The program-wide state starts as a fresh process has it.
+    Program = ProgramState{};
     oldDir_ = fs::current_path().string();
     std::string pattern = (fs::temp_directory_path() / "snake-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -56,6 +60,50 @@ void StartScreen() {
 
 Picture Snapshot() {
     return Picture(ScreenPixels(), ScreenPixels() + kScreenWidth * kScreenHeight);
+}
+
+namespace {
+
+// The rows [y1, y2] and columns [x1, x2] of `picture`, one hex digit a pixel.
+std::string TextOf(const Picture& picture, int width, int x1, int y1, int x2, int y2) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int y = y1; y <= y2; ++y) {
+        text += "    ";
+        for (int x = x1; x <= x2; ++x)
+            text += kDigits[picture[static_cast<std::size_t>(y * width + x)] & 15];
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+::testing::AssertionResult SamePicture(const Picture& got, const Picture& want, int width) {
+    if (got.size() != want.size()) {
+        return ::testing::AssertionFailure()
+               << "pictures of " << got.size() << " and " << want.size() << " pixels";
+    }
+    if (got == want) return ::testing::AssertionSuccess();
+    const int height = static_cast<int>(got.size()) / width;
+    int x1 = width, y1 = height, x2 = -1, y2 = -1, differing = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (got[y * width + x] == want[y * width + x]) continue;
+            ++differing;
+            x1 = std::min(x1, x);
+            y1 = std::min(y1, y);
+            x2 = std::max(x2, x);
+            y2 = std::max(y2, y);
+        }
+    }
+    const int shownX2 = std::min(x2, x1 + 63);
+    const int shownY2 = std::min(y2, y1 + 31);
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ within x " << x1 << ".." << x2 << ", y " << y1 << ".."
+           << y2 << "; from (" << x1 << ", " << y1 << "), got:\n"
+           << TextOf(got, width, x1, y1, shownX2, shownY2) << "  wanted:\n"
+           << TextOf(want, width, x1, y1, shownX2, shownY2);
 }
 
 std::vector<int> Snapshot(int x1, int y1, int x2, int y2) {

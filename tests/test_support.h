@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/headless/headless.h"
 
 // Each test starts on a reset headless backend in an empty temporary
@@ -37,6 +38,11 @@ void StartScreen();
 // The whole screen buffer, for comparing two pictures.
 using Picture = std::vector<uint8_t>;
 Picture Snapshot();
+// Passes when two pictures `width` pixels wide are equal; else the failure
+// shows where they differ and both pictures of that area as text, one hex
+// digit a pixel (at most 64 x 32 of it).
+::testing::AssertionResult SamePicture(const Picture& got, const Picture& want,
+                                       int width = kScreenWidth);
 // The colours of a screen rectangle, row by row, corners inclusive.
 std::vector<int> Snapshot(int x1, int y1, int x2, int y2);
 // How many pixels of a screen rectangle (corners inclusive) have `colour`.

@@ -15,11 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "game/rules.h"
+
 namespace {
 
-constexpr int kCols = 50;
-constexpr int kRows = 40;
-constexpr int kRecordSize = 200;
+constexpr int kCols = kBoardCols;
+constexpr int kRows = kBoardRows;
+constexpr int kRecordSize = kLevelRecordSize;
 constexpr int kRects = kRecordSize / 4;
 
 using Walls = std::array<std::array<bool, kCols>, kRows>;  // [row][column], 0-based

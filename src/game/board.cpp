@@ -28,8 +28,8 @@ void DropTail(SnakeNode*& tail) {
     FreeBlock(old);
 }
 
-SnakeNode* NewNode(uint8_t x, uint8_t y, const std::source_location& where) {
-    SnakeNode* node = NewBlock<SnakeNode>(where);
+SnakeNode* NewNode(uint8_t x, uint8_t y) {
+    SnakeNode* node = NewBlock<SnakeNode>();
     node->X = x;
     node->Y = y;
     node->Next = nullptr;

@@ -4,11 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 
-constexpr int kBoardCols = 50;
-constexpr int kBoardRows = 40;
-constexpr uint16_t kScoreStep = 9;
+#include "game/rules.h"
 
 enum class CellCode : uint8_t { Empty = 0, Wall = 1, Snake = 2, Food = 3 };
 
@@ -34,6 +31,5 @@ void PlaceFood(Board& board);
 // left alone (the caller clears the cell first).
 void DropTail(SnakeNode*& tail);
 // A new node (x, y) with a null Next, from the heap area; an allocation that
-// cannot be met ends the process with 203, naming `where`.
-SnakeNode* NewNode(uint8_t x, uint8_t y,
-                   const std::source_location& where = std::source_location::current());
+// cannot be met ends the process with 203.
+SnakeNode* NewNode(uint8_t x, uint8_t y);

@@ -4,13 +4,11 @@
 
 #include "game/step.h"
 #include "platform/keyboard.h"
+#include "platform/runtime.h"
 #include "platform/timing.h"
 #include "screen/board_view.h"
 
 namespace {
-
-constexpr uint8_t kKeyPause = 112;
-constexpr uint8_t kFastestLevel = 9;
 
 // A key code, with the 0 that opens an extended key read past.
 uint8_t ReadGameKey() {
@@ -60,6 +58,7 @@ uint16_t TickDelay(uint8_t speedLevel) {
 }
 
 void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel, uint16_t score) {
+    FailurePlace place{"RunGame"};
     uint8_t key = ReadGameKey();
     bool over = false;
     for (;;) {

@@ -3,7 +3,6 @@
 // food, the board's picture and the three status values.
 #include "game/level.h"
 
-#include <source_location>
 #include <string>
 #include <utility>
 
@@ -11,16 +10,13 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/numtext.h"
+#include "platform/runtime.h"
 #include "screen/board_view.h"
 #include "screen/game_screen.h"
 
 namespace {
 
-constexpr const char* kLevelFile = "labirint.dat";
-constexpr const char* kTableFile = "high sco.txt";
-constexpr const char* kSettingsFile = "settings.dat";
 constexpr int kWallRects = kLevelRecordSize / 4;
-constexpr uint8_t kStartRow = 3;
 
 bool OnBoard(int x, int y) {
     return x >= 1 && x <= kBoardCols && y >= 1 && y <= kBoardRows;
@@ -46,9 +42,9 @@ void LayWalls(Board& board, const LevelRecord& record) {
 }
 
 // Appends the node (x, kStartRow) after `last` and marks its cell.
-SnakeNode* LayNode(Board& board, SnakeNode* last, uint8_t x, const std::source_location& where) {
+SnakeNode* LayNode(Board& board, SnakeNode* last, uint8_t x) {
     board.at(x, kStartRow) = CellCode::Snake;
-    SnakeNode* node = NewNode(x, kStartRow, where);
+    SnakeNode* node = NewNode(x, kStartRow);
     if (last != nullptr) last->Next = node;
     return node;
 }
@@ -56,6 +52,7 @@ SnakeNode* LayNode(Board& board, SnakeNode* last, uint8_t x, const std::source_l
 }  // namespace
 
 void LoadLevel(Board& board, uint16_t labyrinth, SnakeNode*& head, SnakeNode*& tail) {
+    FailurePlace place{"LoadLevel"};
     RecordFile file;
     file.OpenExisting(kLevelFile, kLevelRecordSize);
     // The record number is 16-bit: labyrinth 0 asks for record 65535, which no
@@ -69,15 +66,15 @@ void LoadLevel(Board& board, uint16_t labyrinth, SnakeNode*& head, SnakeNode*& t
 }
 
 void SetupGame(Board& board, const LevelRecord& record, SnakeNode*& head, SnakeNode*& tail) {
+    FailurePlace place{"SetupGame"};
     LayWalls(board, record);
 
     // The snake in row 3, from the tail at column 3 to the head at column 6.
-    const auto here = std::source_location::current();
-    tail = LayNode(board, nullptr, 3, here);
+    tail = LayNode(board, nullptr, kStartTailColumn);
     SnakeNode* last = tail;
-    for (uint8_t x = 4; x <= 5; ++x)
-        last = LayNode(board, last, x, here);
-    head = LayNode(board, last, 6, here);
+    for (uint8_t x = kStartTailColumn + 1; x < kStartHeadColumn; ++x)
+        last = LayNode(board, last, x);
+    head = LayNode(board, last, kStartHeadColumn);
 
     PlaceFood(board);
     DrawBoard(board);

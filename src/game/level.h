@@ -7,7 +7,6 @@
 
 #include "game/board.h"
 
-constexpr int kLevelRecordSize = 200;
 using LevelRecord = std::array<uint8_t, kLevelRecordSize>;
 
 // Reads record Labyrinth - 1 of "labirint.dat" and calls SetupGame; `head` and

@@ -6,22 +6,22 @@
 #include <string>
 #include <utility>
 
+#include "game/rules.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/numtext.h"
+#include "platform/runtime.h"
 
 namespace {
 
-constexpr const char* kTableName = "high sco.txt";
-constexpr const char* kScratchName = "temp.txt";
 constexpr int kTableLines = 10;
 
 // The number of the last of the ten lines whose value exceeds `score`, 0 if
 // none does.
 int InsertionPoint(uint16_t score) {
     TextFile table;
-    table.OpenRead(kTableName);
+    table.OpenRead(kTableFile);
     int pos = 0;
     for (int i = 1; i <= kTableLines; ++i) {
         if (TextToInt(table.ReadLine()) > static_cast<int32_t>(score)) pos = i;
@@ -33,6 +33,7 @@ int InsertionPoint(uint16_t score) {
 }  // namespace
 
 void GameOver(uint16_t score) {
+    FailurePlace place{"GameOver"};
     cleardevice();
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
     outtextxy(250, 270, "Game Over");
@@ -41,12 +42,17 @@ void GameOver(uint16_t score) {
 }
 
 void MergeScore(uint16_t score) {
+    // The merge is the game-over procedure's work, also when called alone.
+    FailurePlace place{"GameOver"};
+    // Another copy of the game in this folder merges before or after us,
+    // never in between: its score and ours both land.
+    const DirectoryLock lock;
     const int pos = InsertionPoint(score);
 
     TextFile table;
-    table.OpenRead(kTableName);
+    table.OpenRead(kTableFile);
     TextFile scratch;
-    scratch.Create(kScratchName);
+    scratch.Create(kTableScratchFile);
     const std::string scoreText = IntToText(score);
 
     // The lines ranked above the score, unchanged.
@@ -64,5 +70,5 @@ void MergeScore(uint16_t score) {
     scratch.Flush();
     scratch.Close();
     table.Close();
-    ReplaceFile(kScratchName, kTableName);
+    ReplaceFile(kTableScratchFile, kTableFile);
 }

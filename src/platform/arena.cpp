@@ -62,9 +62,9 @@ void ReleaseHeap(HeapMarkType mark) {
     }
 }
 
-void* GetMem(std::size_t size, const std::source_location& where) {
+void* GetMem(std::size_t size) {
     EnsureArea();
-    if (size > area.limit) RunError(kErrHeapOverflow, where);
+    if (size > area.limit) RunError(kErrHeapOverflow);
     const std::size_t rounded = size == 0 ? kAlign : (size + kAlign - 1) / kAlign * kAlign;
     // A freed block of the same size is reused before the area grows.
     const auto reusable = area.freeLists.find(rounded);
@@ -75,7 +75,7 @@ void* GetMem(std::size_t size, const std::source_location& where) {
         area.freeBytes -= rounded;
         return area.base.get() + offset;
     }
-    if (area.limit - area.top < rounded) RunError(kErrHeapOverflow, where);
+    if (area.limit - area.top < rounded) RunError(kErrHeapOverflow);
     const std::size_t offset = area.top;
     area.top += rounded;
     return area.base.get() + offset;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <new>
-#include <source_location>
 
 using HeapMarkType = std::size_t;
 
@@ -17,7 +16,7 @@ HeapMarkType MarkHeap();
 // Frees every block allocated since `mark`.
 void ReleaseHeap(HeapMarkType mark);
 // A block of `size` bytes, not cleared, aligned for any object.
-void* GetMem(std::size_t size, const std::source_location& where = std::source_location::current());
+void* GetMem(std::size_t size);
 // Returns a block of `size` bytes for reuse.
 void FreeMem(void* block, std::size_t size);
 // Bytes handed out and not yet freed or released, each block counted at its
@@ -30,8 +29,8 @@ void SetHeapLimit(std::size_t bytes);
 // A T in a fresh block; T must be trivially destructible, since release frees
 // without destructors.
 template <class T>
-T* NewBlock(const std::source_location& where = std::source_location::current()) {
-    return new (GetMem(sizeof(T), where)) T;
+T* NewBlock() {
+    return new (GetMem(sizeof(T))) T;
 }
 template <class T>
 void FreeBlock(T* block) {

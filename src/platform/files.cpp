@@ -6,6 +6,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,57 +41,85 @@ int ErrorCode(int error) {
     }
 }
 
-[[noreturn]] void Fail(const Place& where) {
-    RunError(ErrorCode(errno), where);
+[[noreturn]] void Fail() {
+    RunError(ErrorCode(errno));
 }
 
 // Opens `name`, retrying when a signal interrupts; fails through RunError.
 // An open that may create or empty the file is a step that changes the disk.
-int OpenOrFail(const char* name, int flags, const Place& where) {
+int OpenOrFail(const char* name, int flags) {
     if ((flags & (O_CREAT | O_TRUNC)) != 0) BackendFileStep();
     int fd;
     do {
         fd = ::open(name, flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) Fail(where);
+    if (fd < 0) Fail();
     return fd;
 }
 
 // Closes `fd` and reports a refusal with `code`; the descriptor is gone either way.
-[[noreturn]] void CloseAndFail(int fd, int code, const Place& where) {
+[[noreturn]] void CloseAndFail(int fd, int code) {
     ::close(fd);
-    RunError(code, where);
+    RunError(code);
 }
 
 // Writes all of `size` bytes; a write that moves nothing is a short write.
-void WriteAll(int fd, const char* data, std::size_t size, const Place& where) {
+void WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         BackendFileStep();
         const ssize_t done = ::write(fd, data, size);
         if (done < 0 && errno == EINTR) continue;
-        if (done < 0) Fail(where);
-        if (done == 0) RunError(kErrDiskWrite, where);
+        if (done < 0) Fail();
+        if (done == 0) RunError(kErrDiskWrite);
         data += done;
         size -= static_cast<std::size_t>(done);
     }
 }
 
 // Reads up to `size` bytes, fewer only at the end of the file.
-std::size_t ReadUpTo(int fd, char* data, std::size_t size, const Place& where) {
+std::size_t ReadUpTo(int fd, char* data, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
         const ssize_t done = ::read(fd, data + got, size - got);
         if (done < 0 && errno == EINTR) continue;
-        if (done < 0) Fail(where);
+        if (done < 0) Fail();
         if (done == 0) break;
         got += static_cast<std::size_t>(done);
     }
     return got;
 }
 
-void SyncOrFail(int fd, const Place& where) {
+// Opens an existing data file without blocking on a pipe or taking a
+// terminal, and refuses with 5 anything that is not a regular file.
+int OpenDataFile(const char* name, int flags) {
+    // A device is not even opened: opening one can act on it.
+    struct stat before {};
+    if (::stat(name, &before) == 0 && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
+        RunError(kErrAccessDenied);
+    }
+    const int fd = OpenOrFail(name, flags | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) CloseAndFail(fd, ErrorCode(errno));
+    if (!S_ISREG(info.st_mode)) CloseAndFail(fd, kErrAccessDenied);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A new regular file of our own at `name`: what stands there is removed
+// first (a link is removed, not followed), and the create refuses to reuse
+// anything that appears in between.
+int CreateNewFile(const char* name, int flags) {
+    struct stat info {};
+    if (::lstat(name, &info) == 0) {
+        BackendFileStep();
+        if (::unlink(name) != 0) Fail();
+    }
+    return OpenOrFail(name, flags | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
+void SyncOrFail(int fd) {
     BackendFileStep();
-    if (::fsync(fd) != 0 && errno != EINVAL) Fail(where);
+    if (::fsync(fd) != 0 && errno != EINVAL) Fail();
 }
 
 // A descriptor closed when it goes out of scope, also when a failure or a
@@ -110,46 +139,42 @@ TextFile::~TextFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void TextFile::OpenRead(const char* name, const Place& where) {
+void TextFile::OpenRead(const char* name) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    const int fd = OpenOrFail(name, O_RDONLY, where);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) CloseAndFail(fd, ErrorCode(errno), where);
-    if (S_ISDIR(info.st_mode)) CloseAndFail(fd, kErrAccessDenied, where);
-    fd_ = fd;
+    fd_ = OpenDataFile(name, O_RDONLY);
     writing_ = false;
     buffer_.clear();
     pos_ = 0;
     ended_ = false;
 }
 
-void TextFile::Create(const char* name, const Place& where) {
+void TextFile::Create(const char* name) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    fd_ = OpenOrFail(name, O_WRONLY | O_CREAT | O_TRUNC, where);
+    fd_ = CreateNewFile(name, O_WRONLY);
     writing_ = true;
     buffer_.clear();
     pos_ = 0;
     ended_ = false;
 }
 
-bool TextFile::FillBuffer(const Place& where) {
+bool TextFile::FillBuffer() {
     if (ended_) return false;
     buffer_.resize(kBufferSize);
-    const std::size_t got = ReadUpTo(fd_, buffer_.data(), kBufferSize, where);
+    const std::size_t got = ReadUpTo(fd_, buffer_.data(), kBufferSize);
     buffer_.resize(got);
     pos_ = 0;
     if (got == 0) ended_ = true;
     return got > 0;
 }
 
-std::string TextFile::ReadLine(const Place& where) {
-    if (fd_ < 0) RunError(kErrFileNotOpen, where);
-    if (writing_) RunError(kErrNotOpenForInput, where);
+std::string TextFile::ReadLine() {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (writing_) RunError(kErrNotOpenForInput);
     std::string line;
     for (;;) {
-        if (pos_ == buffer_.size() && !FillBuffer(where)) return line;
+        if (pos_ == buffer_.size() && !FillBuffer()) return line;
         const char c = buffer_[pos_];
         if (c == kTextEnd) {
             // Nothing after a Ctrl+Z is text, not even the rest of its line.
@@ -161,7 +186,7 @@ std::string TextFile::ReadLine(const Place& where) {
         ++pos_;
         if (c == '\n') return line;
         if (c == '\r') {
-            if (pos_ == buffer_.size() && !FillBuffer(where)) return line;
+            if (pos_ == buffer_.size() && !FillBuffer()) return line;
             if (buffer_[pos_] == '\n') ++pos_;
             return line;
         }
@@ -170,43 +195,43 @@ std::string TextFile::ReadLine(const Place& where) {
     }
 }
 
-bool TextFile::Eof(const Place& where) {
-    if (fd_ < 0) RunError(kErrFileNotOpen, where);
-    if (writing_) RunError(kErrNotOpenForInput, where);
+bool TextFile::Eof() {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (writing_) RunError(kErrNotOpenForInput);
     if (pos_ < buffer_.size()) return buffer_[pos_] == kTextEnd;
-    return !FillBuffer(where) || buffer_[pos_] == kTextEnd;
+    return !FillBuffer() || buffer_[pos_] == kTextEnd;
 }
 
-void TextFile::WriteLine(std::string_view line, const Place& where) {
-    if (fd_ < 0) RunError(kErrFileNotOpen, where);
-    if (!writing_) RunError(kErrNotOpenForOutput, where);
+void TextFile::WriteLine(std::string_view line) {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (!writing_) RunError(kErrNotOpenForOutput);
     buffer_.insert(buffer_.end(), line.begin(), line.end());
     buffer_.push_back('\r');
     buffer_.push_back('\n');
     if (buffer_.size() >= kBufferSize) {
-        WriteAll(fd_, buffer_.data(), buffer_.size(), where);
+        WriteAll(fd_, buffer_.data(), buffer_.size());
         buffer_.clear();
     }
 }
 
-void TextFile::Flush(const Place& where) {
-    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+void TextFile::Flush() {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
     if (!writing_) return;
-    WriteAll(fd_, buffer_.data(), buffer_.size(), where);
+    WriteAll(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
-    SyncOrFail(fd_, where);
+    SyncOrFail(fd_);
 }
 
-void TextFile::Close(const Place& where) {
-    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+void TextFile::Close() {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
     if (writing_) {
-        WriteAll(fd_, buffer_.data(), buffer_.size(), where);
+        WriteAll(fd_, buffer_.data(), buffer_.size());
         buffer_.clear();
         BackendFileStep();
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) Fail(where);
+    if (::close(fd) != 0 && errno != EINTR) Fail();
 }
 
 // ---- Record files ----
@@ -215,91 +240,114 @@ RecordFile::~RecordFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void RecordFile::OpenExisting(const char* name, std::size_t recordSize, const Place& where) {
+void RecordFile::OpenExisting(const char* name, std::size_t recordSize) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    const int fd = OpenOrFail(name, O_RDWR, where);
+    const int fd = OpenDataFile(name, O_RDWR);
     // A file without any write permission is read-only, as the old read-only
     // attribute was, even for a user whom the system would let write it.
     struct stat info {};
-    if (::fstat(fd, &info) != 0) CloseAndFail(fd, ErrorCode(errno), where);
+    if (::fstat(fd, &info) != 0) CloseAndFail(fd, ErrorCode(errno));
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        CloseAndFail(fd, kErrAccessDenied, where);
+        CloseAndFail(fd, kErrAccessDenied);
     }
     fd_ = fd;
     size_ = recordSize;
     written_ = false;
 }
 
-void RecordFile::Create(const char* name, std::size_t recordSize, const Place& where) {
+void RecordFile::Create(const char* name, std::size_t recordSize) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    fd_ = OpenOrFail(name, O_RDWR | O_CREAT | O_TRUNC, where);
+    fd_ = CreateNewFile(name, O_RDWR);
     size_ = recordSize;
     written_ = true;
 }
 
-void RecordFile::Seek(long record, const Place& where) {
-    if (fd_ < 0) RunError(kErrFileNotOpen, where);
-    if (record < 0) RunError(kErrAccessDenied, where);
+void RecordFile::Seek(long record) {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (record < 0) RunError(kErrAccessDenied);
     if (::lseek(fd_, static_cast<off_t>(record) * static_cast<off_t>(size_), SEEK_SET) < 0) {
-        Fail(where);
+        Fail();
     }
 }
 
-void RecordFile::Read(void* record, const Place& where) {
-    if (fd_ < 0) RunError(kErrFileNotOpen, where);
-    if (ReadUpTo(fd_, static_cast<char*>(record), size_, where) < size_) {
-        RunError(kErrDiskRead, where);
+void RecordFile::Read(void* record) {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (ReadUpTo(fd_, static_cast<char*>(record), size_) < size_) {
+        RunError(kErrDiskRead);
     }
 }
 
-void RecordFile::Write(const void* record, const Place& where) {
-    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+void RecordFile::Write(const void* record) {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
     written_ = true;
-    WriteAll(fd_, static_cast<const char*>(record), size_, where);
+    WriteAll(fd_, static_cast<const char*>(record), size_);
 }
 
-void RecordFile::Flush(const Place& where) {
-    if (fd_ < 0) RunError(kErrFileNotOpen, where);
-    SyncOrFail(fd_, where);
+void RecordFile::Flush() {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
+    SyncOrFail(fd_);
 }
 
-void RecordFile::Close(const Place& where) {
-    if (fd_ < 0) RunError(kErrFileNotOpen, where);
+void RecordFile::Close() {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
     if (written_) BackendFileStep();
     written_ = false;
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) Fail(where);
+    if (::close(fd) != 0 && errno != EINTR) Fail();
 }
 
 // ---- Names ----
 
-void EraseFile(const char* name, const Place& where) {
+void EraseFile(const char* name) {
     BackendFileStep();
-    if (::unlink(name) != 0) Fail(where);
+    if (::unlink(name) != 0) Fail();
 }
 
-void RenameFile(const char* from, const char* to, const Place& where) {
+void RenameFile(const char* from, const char* to) {
     BackendFileStep();
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return;
-    if (errno != EINVAL && errno != ENOSYS) Fail(where);
+    if (errno != EINVAL && errno != ENOSYS) Fail();
     // A file system without the no-replace rename: a new link never replaces.
     BackendFileStep();
-    if (::link(from, to) != 0) Fail(where);
+    if (::link(from, to) != 0) Fail();
     BackendFileStep();
-    if (::unlink(from) != 0) Fail(where);
+    if (::unlink(from) != 0) Fail();
 }
 
-void ReplaceFile(const char* from, const char* to, const Place& where) {
+void ReplaceFile(const char* from, const char* to) {
+    struct stat old {};
+    if (::lstat(to, &old) == 0 && S_ISREG(old.st_mode) &&
+        (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        RunError(kErrAccessDenied);
+    }
     BackendFileStep();
-    if (::rename(from, to) != 0) Fail(where);
+    if (::rename(from, to) != 0) Fail();
     // The rename is durable once the directory that holds `to` is on the disk.
     const std::string target(to);
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const ScopedDescriptor folder{OpenOrFail(dir.c_str(), O_RDONLY | O_DIRECTORY, where)};
+    const ScopedDescriptor folder{OpenOrFail(dir.c_str(), O_RDONLY | O_DIRECTORY)};
     BackendFileStep();
-    if (::fsync(folder.fd) != 0 && errno != EINVAL) Fail(where);
+    if (::fsync(folder.fd) != 0 && errno != EINVAL) Fail();
+}
+
+// ---- The folder's lock ----
+
+DirectoryLock::DirectoryLock() {
+    fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+}
+
+DirectoryLock::~DirectoryLock() {
+    // Closing the folder's descriptor gives the lock up.
+    if (fd_ >= 0) ::close(fd_);
 }

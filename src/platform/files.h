@@ -1,19 +1,18 @@
 // The file services: text files read line by line and written with CR LF,
 // files of fixed-size records, delete and rename. Every failure ends the
-// process through RunError, naming the procedure that called the service:
+// process through RunError, naming the procedure's FailurePlace:
 // missing file 2, missing folder (a file named as one) 3, too many open files
-// 4, full disk 101, any other refusal 5. A file object used while closed
+// 4, full disk 101, any other refusal 5; a data file that is neither a
+// regular file nor a folder (a device, a pipe) is refused with 5 at once. A
+// file object used while closed
 // fails with 103, a text file read while written with 104, written while read
 // with 105.
 #pragma once
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
-
-using Place = std::source_location;
 
 // Longest line a text read returns; the rest of a longer line is skipped.
 constexpr std::size_t kMaxLine = 255;
@@ -30,25 +29,27 @@ class TextFile {
     TextFile& operator=(const TextFile&) = delete;
     ~TextFile();
 
-    // Opens an existing file for reading; a missing one fails with 2.
-    void OpenRead(const char* name, const Place& where = Place::current());
-    // Creates the file for writing, emptying an existing one.
-    void Create(const char* name, const Place& where = Place::current());
+    // Opens an existing file for reading; a missing one fails with 2, one that
+    // is not a regular file with 5.
+    void OpenRead(const char* name);
+    // Creates the file for writing as a new regular file of our own: whatever
+    // stands at the name (an old file, a link) is removed first, never written.
+    void Create(const char* name);
     // The next line, at most kMaxLine characters. A line ends at CR, CR LF or
     // LF; at the end of the text (or at Ctrl+Z) an empty line comes back.
-    std::string ReadLine(const Place& where = Place::current());
+    std::string ReadLine();
     // True at the end of the file or at a Ctrl+Z.
-    bool Eof(const Place& where = Place::current());
+    bool Eof();
     // Writes `line` and CR LF.
-    void WriteLine(std::string_view line, const Place& where = Place::current());
+    void WriteLine(std::string_view line);
     // Writes what is buffered and waits until it is on the disk.
-    void Flush(const Place& where = Place::current());
+    void Flush();
     // Writes what is buffered and closes the file.
-    void Close(const Place& where = Place::current());
+    void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
   private:
-    bool FillBuffer(const Place& where);
+    bool FillBuffer();
     int fd_ = -1;
     bool writing_ = false;
     std::vector<char> buffer_;
@@ -66,21 +67,21 @@ class RecordFile {
     ~RecordFile();
 
     // Opens an existing file for reading and writing: a missing file fails
-    // with 2, a read-only one (no write permission bit, whoever runs us) with 5.
-    void OpenExisting(const char* name, std::size_t recordSize,
-                      const Place& where = Place::current());
-    // Creates the file, emptying an existing one.
-    void Create(const char* name, std::size_t recordSize, const Place& where = Place::current());
+    // with 2, a read-only one (no write permission bit, whoever runs us) or one
+    // that is not a regular file with 5.
+    void OpenExisting(const char* name, std::size_t recordSize);
+    // Creates the file as a new regular file of our own, as TextFile::Create.
+    void Create(const char* name, std::size_t recordSize);
     // Moves to record `record` (0-based); past the end is allowed, a negative
     // record fails with 5.
-    void Seek(long record, const Place& where = Place::current());
+    void Seek(long record);
     // Reads one whole record into `record`; less than a whole one fails with 100.
-    void Read(void* record, const Place& where = Place::current());
+    void Read(void* record);
     // Writes one record; less than a whole one fails with 101.
-    void Write(const void* record, const Place& where = Place::current());
+    void Write(const void* record);
     // Waits until everything written is on the disk.
-    void Flush(const Place& where = Place::current());
-    void Close(const Place& where = Place::current());
+    void Flush();
+    void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
   private:
@@ -91,9 +92,26 @@ class RecordFile {
 };
 
 // Deletes a file.
-void EraseFile(const char* name, const Place& where = Place::current());
+void EraseFile(const char* name);
 // Renames a file; fails with 5 when `to` already exists.
-void RenameFile(const char* from, const char* to, const Place& where = Place::current());
+void RenameFile(const char* from, const char* to);
 // Renames `from` over `to` in one step (an existing `to` is replaced, never
-// missing in between) and makes the rename durable.
-void ReplaceFile(const char* from, const char* to, const Place& where = Place::current());
+// missing in between) and makes the rename durable. A read-only `to` (no
+// write permission bit) is not replaced: that fails with 5, as deleting it would.
+void ReplaceFile(const char* from, const char* to);
+
+// Holds the current folder's advisory lock from its making to the end of its
+// scope, so that copies of the game sharing the folder take turns on a save:
+// the score merge and the settings save each hold one. Waits while another
+// copy holds it; where the system offers no such lock, the save goes on
+// without it.
+class DirectoryLock {
+  public:
+    DirectoryLock();
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};

@@ -22,6 +22,7 @@ constexpr MenuItems MainMenuItems = {MakeMenuItem("Start Game"), MakeMenuItem("S
 }  // namespace
 
 void MainLoop() {
+    FailurePlace place{"MainLoop"};
     // The runtime and graphics need no start of their own here.
     ClearKeyboard();
     for (;;) {

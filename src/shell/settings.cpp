@@ -6,9 +6,11 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/numtext.h"
+#include "platform/runtime.h"
 #include "shell/keys.h"
 #include "shell/state.h"
 
@@ -53,25 +55,27 @@ uint8_t EditSetting(const SettingRow& row) {
 
 }  // namespace
 
-void LoadSettings(const Place& where) {
+void LoadSettings() {
     RecordFile file;
-    file.OpenExisting(kSettingsFile, 1, where);
-    file.Read(&Program.Labyrinth, where);
-    file.Read(&Program.SpeedLevel, where);
-    file.Close(where);
+    file.OpenExisting(kSettingsFile, 1);
+    file.Read(&Program.Labyrinth);
+    file.Read(&Program.SpeedLevel);
+    file.Close();
 }
 
-void SaveSettings(const Place& where) {
+void SaveSettings() {
+    const DirectoryLock lock;
     RecordFile file;
-    file.Create(kSettingsScratchFile, 1, where);
-    file.Write(&Program.Labyrinth, where);
-    file.Write(&Program.SpeedLevel, where);
-    file.Flush(where);
-    file.Close(where);
-    ReplaceFile(kSettingsScratchFile, kSettingsFile, where);
+    file.Create(kSettingsScratchFile, 1);
+    file.Write(&Program.Labyrinth);
+    file.Write(&Program.SpeedLevel);
+    file.Flush();
+    file.Close();
+    ReplaceFile(kSettingsScratchFile, kSettingsFile);
 }
 
 void RunSettings() {
+    FailurePlace place{"RunSettings"};
     cleardevice();
     LoadSettings();
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);

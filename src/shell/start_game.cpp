@@ -5,6 +5,7 @@
 #include "game/game_loop.h"
 #include "game/level.h"
 #include "platform/arena.h"
+#include "platform/runtime.h"
 #include "platform/timing.h"
 #include "screen/board_view.h"
 #include "screen/game_screen.h"
@@ -12,6 +13,7 @@
 #include "shell/state.h"
 
 void StartGame() {
+    FailurePlace place{"StartGame"};
     Randomize();
     DrawGameScreen();
     LoadSettings();

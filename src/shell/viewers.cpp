@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "game/rules.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/numtext.h"
+#include "platform/runtime.h"
 #include "screen/startup.h"
 #include "shell/keys.h"
 #include "shell/state.h"
@@ -18,9 +20,10 @@ constexpr int kTableRanks = 10;
 }  // namespace
 
 void ShowHighScores() {
+    FailurePlace place{"ShowHighScores"};
     StartGraphics();
     TextFile table;
-    table.OpenRead("high sco.txt");
+    table.OpenRead(kTableFile);
     for (int i = 1; i <= kTableRanks; ++i) {
         outtextxy(20, 15 * i + 20, IntToText(i));
         Program.Line = table.ReadLine();
@@ -31,9 +34,10 @@ void ShowHighScores() {
 }
 
 void ShowHelp() {
+    FailurePlace place{"ShowHelp"};
     StartGraphics();
     TextFile help;
-    help.OpenRead("help.txt");
+    help.OpenRead(kHelpFile);
     // The line counter is 8 bits wide: line 256 is drawn at y 20 again.
     uint8_t i = 1;
     while (!help.Eof()) {

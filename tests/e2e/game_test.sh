@@ -16,7 +16,7 @@ LABYRINTH_2="$here/../../tools/labyrinths/2.txt"
 CRLF=$'\r\n'
 
 e2e_fresh_dir
-e2e_start_xvfb "${E2E_DISPLAY:-74}"
+e2e_start_xvfb
 e2e_start_snake
 e2e_find_window
 e2e_wait_menu menu
@@ -167,7 +167,9 @@ echo "game 2: crashed into the wall below column $hx, table merged with 0 as lin
 cmp -s settings.dat <(printf '\002\000') || fail "a game changed settings.dat"
 
 e2e_wait_menu menu-end
-e2e_keys Up Return
+e2e_keys Up
+e2e_end_key Return
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Exit"
+[ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr after Exit: $(cat "${E2E_OUT_DIR}/stderr.txt")"
 echo "PASS"

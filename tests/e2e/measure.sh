@@ -10,7 +10,7 @@ E2E_NAME=measure
 source "$here/lib.sh"
 
 e2e_fresh_dir
-e2e_start_xvfb 91
+e2e_start_xvfb
 
 echo "== time from process start to the first menu frame (5 runs)"
 firsts=()

@@ -13,7 +13,7 @@ E2E_NAME=tick-measure
 source "$here/lib.sh"
 
 e2e_fresh_dir
-e2e_start_xvfb 92
+e2e_start_xvfb
 # Two labyrinths without a single wall rectangle: the snake wraps round row 3.
 head -c 400 /dev/zero >labirint.dat
 trace="$E2E_OUT_DIR/frames.txt"

@@ -36,7 +36,7 @@ snake_cells() {
 }
 
 e2e_fresh_dir
-e2e_start_xvfb "${E2E_DISPLAY:-76}"
+e2e_start_xvfb
 e2e_start_wm
 shipped="$(files_state)"
 

@@ -65,7 +65,7 @@ bool DeliverDueKeys() {
 
 void AdvanceTo(int64_t micros) {
     if (micros > state.now) state.now = micros;
-    if (state.now > state.limit) throw VirtualTimeout{};
+    if (state.now > state.limit) throw VirtualTimeout{state.now};
 }
 
 uint64_t ScreenHash() {
@@ -89,6 +89,17 @@ void Schedule(Keystroke key, int64_t at) {
 }
 
 }  // namespace
+
+ProcessExit::ProcessExit(int exitStatus)
+    : std::runtime_error("the process ended with status " + std::to_string(exitStatus)),
+      status(exitStatus) {}
+
+KeysExhausted::KeysExhausted(int64_t at)
+    : std::runtime_error("the key script ran out at t = " + std::to_string(at) + " us") {}
+
+VirtualTimeout::VirtualTimeout(int64_t at)
+    : std::runtime_error("the virtual clock passed its limit at t = " + std::to_string(at) +
+                         " us") {}
 
 int BackendOpenScreen(int* maxX, int* maxY) {
     if (state.failCode != grOk) return state.failCode;
@@ -126,7 +137,7 @@ void BackendWait(int64_t untilMicros) {
     if (untilMicros == INT64_MAX) {
         // A wait for a key only: jump to the next scripted key.
         if (QueuedKeystrokes() > 0) return;
-        if (state.script.empty()) throw KeysExhausted{};
+        if (state.script.empty()) throw KeysExhausted{state.now};
         AdvanceTo(state.script.front().at);
     } else {
         // A timed wait ends early only for a key still to come; one that is

@@ -5,17 +5,24 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 // Thrown by EndProcess instead of ending the test program.
-struct ProcessExit {
+struct ProcessExit : std::runtime_error {
+    explicit ProcessExit(int exitStatus);
     int status;
 };
-// Thrown when the program waits for a key and the script has none left.
-struct KeysExhausted {};
+// Thrown when the program waits for a key and the script has none left;
+// `at` is the virtual time in microseconds.
+struct KeysExhausted : std::runtime_error {
+    explicit KeysExhausted(int64_t at);
+};
 // Thrown when the virtual clock passes the limit (a program polling forever).
-struct VirtualTimeout {};
+struct VirtualTimeout : std::runtime_error {
+    explicit VirtualTimeout(int64_t at);
+};
 // The status of a process killed by a signal, as a shell reports it (128 + 9).
 constexpr int kKillStatus = 137;
 

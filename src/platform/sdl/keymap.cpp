@@ -1,6 +1,7 @@
 // The key map from window key events to PC keystrokes: the scan codes of the
-// keys without a character, Ctrl and Alt with letters, and the text of
-// printable keys translated to the code page of the game's bitmap font.
+// keys without a character, the codes that Ctrl and Alt give with letters,
+// Enter, [ and the arrows, and the text of printable keys translated to the
+// code page of the game's bitmap font.
 #include "platform/sdl/keymap.h"
 
 #include <array>
@@ -43,6 +44,24 @@ constexpr std::array<ControlKey, 5> kControlKeys{{
     {SDLK_ESCAPE, 27, 1},
     {SDLK_BACKSPACE, 8, 14},
     {SDLK_TAB, 9, 15},
+}};
+
+// Keys whose code changes with Ctrl: Enter gives a line feed, Ctrl+[ an
+// Esc, the arrows (the keypad's with Num Lock off too) codes of their own.
+constexpr std::array<ControlKey, 7> kCtrlKeys{{
+    {SDLK_RETURN, 10, 28},
+    {SDLK_KP_ENTER, 10, 28},
+    {SDLK_LEFTBRACKET, 27, 26},
+    {SDLK_UP, 0, 141},
+    {SDLK_LEFT, 0, 115},
+    {SDLK_RIGHT, 0, 116},
+    {SDLK_DOWN, 0, 145},
+}};
+constexpr std::array<ControlKey, 4> kCtrlKeypadKeys{{
+    {SDLK_KP_8, 0, 141},
+    {SDLK_KP_4, 0, 115},
+    {SDLK_KP_6, 0, 116},
+    {SDLK_KP_2, 0, 145},
 }};
 
 // PC scan codes of the letter keys A to Z.
@@ -107,6 +126,18 @@ KeyDownResult MapKeyDown(SDL_Keycode sym, uint16_t mod) {
     const bool ctrl = (mod & KMOD_CTRL) != 0;
     const bool alt = (mod & KMOD_ALT) != 0;
     if (sym == SDLK_F11) return {KeyDownKind::ToggleFullScreen, {0, 0}, false};
+    // Alt+Enter gives nothing on the PC.
+    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))
+        return {KeyDownKind::Ignore, {0, 0}, true};
+    if (ctrl && !alt) {
+        for (const ControlKey& key : kCtrlKeys) {
+            if (key.sym == sym) return {KeyDownKind::Keystroke, {key.ch, key.scan}, true};
+        }
+        for (const ControlKey& key : kCtrlKeypadKeys) {
+            if (key.sym == sym && (mod & KMOD_NUM) == 0)
+                return {KeyDownKind::Keystroke, {key.ch, key.scan}, true};
+        }
+    }
     for (const ControlKey& key : kControlKeys) {
         if (key.sym == sym) return {KeyDownKind::Keystroke, {key.ch, key.scan}, false};
     }
