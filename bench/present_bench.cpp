@@ -1,7 +1,8 @@
 // Cost of showing a frame in the desktop window: the palette conversion to
 // ARGB (for surfaces of another depth), the palette lookup and scale into the
 // window surface, the present alone, the whole BackendShow of a frame changed
-// on every row and on one row, and one game tick with its present.
+// on every row and on one row, and one game tick with its present, also with
+// its changes in one board row and in two far apart.
 // Run under a display (measure.sh starts Xvfb); without one it uses SDL's
 // invisible driver, which measures only the conversion and copies.
 #include <benchmark/benchmark.h>

@@ -132,7 +132,7 @@ void VerticalLine(int sx, int sy1, int sy2, uint8_t color) {
 void ScreenLine(int x1, int y1, int x2, int y2, uint8_t color) {
     const int dx = std::abs(x2 - x1);
     const int dy = std::abs(y2 - y1);
-    bool drawn = false;
+    uint64_t blocks = 0;  // the blocks of the rows drawn in
     if (dx >= dy) {
         if (x1 > x2) {
             std::swap(x1, x2);
@@ -143,8 +143,7 @@ void ScreenLine(int x1, int y1, int x2, int y2, uint8_t color) {
         for (int x = x1, y = y1; x <= x2; ++x) {
             if (InClip(x, y)) {
                 gScreen[y * kScreenWidth + x] = color;
-                gBlocksWritten |= BlockBit(y);
-                drawn = true;
+                blocks |= BlockBit(y);
             }
             err -= dy;
             if (err < 0) {
@@ -162,8 +161,7 @@ void ScreenLine(int x1, int y1, int x2, int y2, uint8_t color) {
         for (int y = y1, x = x1; y <= y2; ++y) {
             if (InClip(x, y)) {
                 gScreen[y * kScreenWidth + x] = color;
-                gBlocksWritten |= BlockBit(y);
-                drawn = true;
+                blocks |= BlockBit(y);
             }
             err -= dx;
             if (err < 0) {
@@ -172,7 +170,8 @@ void ScreenLine(int x1, int y1, int x2, int y2, uint8_t color) {
             }
         }
     }
-    if (drawn) {
+    if (blocks != 0) {
+        gBlocksWritten |= blocks;
         g.dirty = true;
         ++g.drawings;
     }
