@@ -29,12 +29,12 @@ bool WindowExists();
 void HideWindow();
 // Writes `height` rows of the index buffer (rows below are black) into the
 // window surface, scaled and centred. Only the rows in the `count` bands (top
-// to bottom) are compared with the last frame, and only those that differ are
-// written and later shown; the others must be as they were. Keeps a copy for
-// re-showing after a resize.
+// to bottom) are compared with the last frame, and only the columns that
+// differ in them are written and later shown; the rows outside the bands must
+// be as they were. Keeps a copy for re-showing after a resize.
 void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int count);
 // Hands the window surface to the display without waiting for a refresh:
-// the bands of rows changed since the last present, or the whole window when
+// the areas changed since the last present, or the whole window when
 // `whole` is true (exposure, a new size). Redraws the picture first if the
 // surface was replaced since the last upload.
 void PresentFrame(bool whole = false);
