@@ -5,7 +5,8 @@
 # the start of the tick's Delay) gives the tick periods, and their lateness
 # against 190 - 20 x level ms is printed. Then the CPU share of one core that a
 # game at levels 5 and 9 takes over 10 s, without the trace, and the X
-# server's. Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
+# server's; and the system calls a frame at level 9 (with strace, when
+# installed). Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../../data" E2E_OUT="$build/tests/e2e/shots"
@@ -87,3 +88,23 @@ for level in 5 9; do
     e2e_keys Escape
     stop_game
 done
+
+if command -v strace >/dev/null; then
+    echo "== system calls of a game at level 9 over 5 s (strace -c), per frame shown"
+    start_game 9 trace
+    e2e_keys Right
+    sleep 1
+    f0="$(frames)"
+    timeout -s INT 5 strace -c -p "$SNAKE_PID" -o "$E2E_OUT_DIR/strace.txt" 2>/dev/null
+    f1="$(frames)"
+    # Rows: % time, seconds, usecs/call, calls, [errors,] syscall. The
+    # trace's own line a frame is a write, left out.
+    awk -v f="$((f1 - f0))" '$1 ~ /^[0-9.]+$/ && $NF != "total" && $NF != "write" {
+            errors = NF == 6 ? $5 : 0
+            printf "%-10s %6d calls (%d failed) = %.1f a frame\n", $NF, $4, errors, $4 / f
+            total += $4
+        }
+        END { printf "all: %.1f calls a frame, %d frames\n", total / f, f }' "$E2E_OUT_DIR/strace.txt"
+    e2e_keys Escape
+    stop_game
+fi
