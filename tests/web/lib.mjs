@@ -69,7 +69,7 @@ const kBrowserArgs = [
   '--disable-component-update',
   '--disable-sync',
   '--disable-quic',
-  '--disable-gpu',
+  ...(process.env.WEB_GPU ? [] : ['--disable-gpu']),
 ];
 
 // A browser with a profile of its own in `profile` (kept across restarts).
@@ -80,6 +80,13 @@ export function launch(profile, viewport = {width: 1400, height: 1000}) {
     args: kBrowserArgs,
     viewport,
   });
+}
+
+// A browser with a fresh profile that it drops at the end; `marker`, an
+// argument Chromium ignores, tells its process from others.
+export function launchFresh(marker) {
+  return chromium.launch({executablePath: chromiumPath(), headless: true,
+                          args: [...kBrowserArgs, marker]});
 }
 
 export function tempDir(prefix) {

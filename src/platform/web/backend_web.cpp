@@ -1,7 +1,6 @@
-// The browser backend's services: the screen on the page's canvas, keys from
-// the page's listener, the waits as sleeps that hand the main thread back to
-// the browser (Asyncify), the page's clock, its console, and the end of the
-// game told to the page.
+// The browser backend's services: the screen on the page's canvas (canvas.h),
+// keys from the page's listener, the waits (wait.h), the page's clock, its
+// console, and the end of the game told to the page.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -12,11 +11,9 @@
 #include "platform/keyboard.h"
 #include "platform/web/canvas.h"
 #include "platform/web/dom_keys.h"
+#include "platform/web/wait.h"
 
-// The page's side, in the module's set-up script (web_module.js). A sleep
-// ends at its time, at a key, or (0 ms) after one turn of the browser's
-// event loop; a negative time waits for a key only.
-EM_ASYNC_JS(void, WebSleep, (double ms), { await snakeSleep(ms); });
+// The page's side, in the module's set-up script (web_module.js).
 // A promise that never settles: the program stays suspended for good.
 EM_ASYNC_JS(void, WebSuspend, (), { await snakeSuspend(); });
 EM_JS(void, WebEnd, (int status), { snakeEnd(status); });
@@ -29,18 +26,6 @@ namespace {
 // The key value and code of the keydown being mapped, written by the page.
 constexpr int kKeyTextSize = 32;
 char gKeyText[2][kKeyTextSize];
-
-// How much earlier than the deadline a timed sleep asks the browser's timer to
-// end: its usual lateness, learnt from the sleeps so far, plus a safety share.
-// The rest of the wait is zero-delay yields.
-struct TimerLearning {
-    double marginMs = 1.5;
-};
-TimerLearning gTimer;
-
-constexpr double kMinMarginMs = 0.3;
-constexpr double kMaxMarginMs = 4.0;
-constexpr double kSafetyMs = 0.25;
 
 }  // namespace
 
@@ -75,28 +60,7 @@ void BackendShow(const uint8_t* pixels, int height) {
 }
 
 void BackendWait(int64_t untilMicros) {
-    if (untilMicros == INT64_MAX) {
-        // A key wait costs nothing: the page wakes it with the key.
-        if (QueuedKeystrokes() == 0) WebSleep(-1);
-        return;
-    }
-    const int64_t now = BackendNowMicros();
-    if (now >= untilMicros) return;
-    const double remainingMs = static_cast<double>(untilMicros - now) / 1000.0;
-    if (remainingMs <= gTimer.marginMs) {
-        WebSleep(0);
-        return;
-    }
-    // The timer's lateness is learnt from this sleep: up at once, down slowly.
-    const double askedMs = remainingMs - gTimer.marginMs;
-    WebSleep(askedMs);
-    const double sleptMs = static_cast<double>(BackendNowMicros() - now) / 1000.0;
-    if (sleptMs < askedMs) return;  // a key ended the sleep early
-    const double wanted = sleptMs - askedMs + kSafetyMs;
-    double margin = wanted > gTimer.marginMs ? wanted : gTimer.marginMs * 0.9 + wanted * 0.1;
-    if (margin < kMinMarginMs) margin = kMinMarginMs;
-    if (margin > kMaxMarginMs) margin = kMaxMarginMs;
-    gTimer.marginMs = margin;
+    WaitUntil(untilMicros);
 }
 
 int64_t BackendNowMicros() {

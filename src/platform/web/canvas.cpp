@@ -5,7 +5,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -57,11 +56,21 @@ void TakeRow(const uint8_t* pixels, int height, int y) {
         out[x] = kRgba[kept[x] & 15];
 }
 
+// Eight pixels at a time (the C library's memcmp goes byte by byte here).
+uint64_t Word(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
 bool RowChanged(const uint8_t* pixels, int height, int y) {
     if (!gCanvas.filled) return true;
     const uint8_t* kept = gCanvas.shown.data() + y * kScreenWidth;
-    if (y < height) return std::memcmp(kept, pixels + y * kScreenWidth, kScreenWidth) != 0;
-    return std::any_of(kept, kept + kScreenWidth, [](uint8_t v) { return v != 0; });
+    const uint8_t* row = pixels + y * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; x += 8) {
+        if (Word(kept + x) != (y < height ? Word(row + x) : 0)) return true;
+    }
+    return false;
 }
 
 }  // namespace

@@ -13,32 +13,39 @@ var snakeState = {
     ctx: null,
     image: null,
     wake: null,
+    timer: 0,
     channel: null,
     running: false,
     console: '',
 };
 
-// Wakes the sleep in progress, if any: at its time, at a key, or after a yield.
+// Wakes the sleep in progress, if any: at a key, at the timer, after a yield.
 function snakeWake() {
     var wake = snakeState.wake;
     snakeState.wake = null;
     if (wake) wake();
 }
 
-// ms > 0: a timer; 0: one turn of the event loop (a message, which the browser
-// never holds back as it does nested zero-delay timers); < 0: a key only.
+// The waits' one timer: armed for whole milliseconds, replacing the last.
+function snakeArmTimer(ms) {
+    if (snakeState.timer) clearTimeout(snakeState.timer);
+    snakeState.timer = setTimeout(function () {
+        snakeState.timer = 0;
+        snakeWake();
+    }, ms);
+}
+
+function snakeTimerArmed() {
+    return snakeState.timer ? 1 : 0;
+}
+
+// ms < 0: until the timer fires or a key comes; 0: one turn of the event loop
+// (a message, which the browser never holds back as it does nested zero-delay
+// timers).
 function snakeSleep(ms) {
     return new Promise(function (resolve) {
-        var timer = 0;
-        snakeState.wake = function () {
-            if (timer) clearTimeout(timer);
-            resolve();
-        };
-        if (ms > 0) {
-            timer = setTimeout(snakeWake, ms);
-        } else if (ms === 0) {
-            snakeState.channel.port2.postMessage(0);
-        }
+        snakeState.wake = resolve;
+        if (ms === 0) snakeState.channel.port2.postMessage(0);
     });
 }
 
@@ -56,7 +63,7 @@ function snakeFit() {
 function snakeOpenCanvas() {
     var canvas = Module['canvas'];
     if (!snakeState.ctx) {
-        snakeState.ctx = canvas.getContext('2d', {alpha: false});
+        snakeState.ctx = canvas.getContext('2d', {alpha: false, desynchronized: true});
         if (!snakeState.ctx) return 0;
         snakeState.ctx.imageSmoothingEnabled = false;
         window.addEventListener('resize', snakeFit);
@@ -123,37 +130,45 @@ function snakeFillFolder() {
     return added;
 }
 
-// After the module's own set-up, which lays out the embedded files.
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(function () {
-    addRunDependency('snake-folder');
+// Starts the game in its folder, with the keys coming in.
+function snakeStart() {
+    FS.chdir(snakeFolder);
+    snakeState.channel = new MessageChannel();
+    snakeState.channel.port1.onmessage = snakeWake;
+    snakeState.running = true;
+    window.addEventListener('keydown', snakeKeyDown, true);
+    removeRunDependency('snake-folder');
+}
+
+// Mounts the folder, reads it from IndexedDB, gives it the shipped files it
+// lacks (and stores them) and starts the game; tells the page when IndexedDB
+// refuses.
+function snakeOpenFolder() {
+    var failed = function (error) {
+        if (!error) return false;
+        Module['page'].fail('storage');
+        return true;
+    };
     FS.mkdir(snakeFolder);
     FS.mount(IDBFS, {}, snakeFolder);
-    var start = function () {
-        FS.chdir(snakeFolder);
-        snakeState.channel = new MessageChannel();
-        snakeState.channel.port1.onmessage = snakeWake;
-        snakeState.running = true;
-        window.addEventListener('keydown', snakeKeyDown, true);
-        removeRunDependency('snake-folder');
-    };
     FS.syncfs(true, function (error) {
-        if (error) {
-            Module['page'].fail('storage');
-            return;
-        }
+        if (failed(error)) return;
         if (!snakeFillFolder()) {
-            start();
+            snakeStart();
             return;
         }
         FS.syncfs(false, function (error) {
-            if (error) {
-                Module['page'].fail('storage');
-                return;
-            }
-            start();
+            if (!failed(error)) snakeStart();
         });
     });
+}
+
+// After the module's own set-up, which lays out the embedded files; only the
+// tab whose turn it is touches the stored files.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+    addRunDependency('snake-folder');
+    Module['page'].turn.then(snakeOpenFolder);
 });
 
 // A promise that never settles, for the end of the game.
