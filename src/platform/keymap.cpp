@@ -1,6 +1,7 @@
-// The PC keyboard's rules shared by the backends' key maps: scan codes of the
-// keys without a character, Ctrl and Alt with letters, and typed text
-// translated to the code page of the game's bitmap font.
+// The PC keyboard's rules shared by the backends' key maps: the codes of the
+// keys without a character (and those Ctrl and Alt change), Ctrl and Alt with
+// letters and [, and typed text translated to the code page of the game's
+// bitmap font.
 #include "platform/keymap.h"
 
 #include <array>
@@ -19,6 +20,15 @@ constexpr std::array<std::pair<PcKey, MappedKey>, 25> kPcKeystrokes{{
     {PcKey::F9, {0, 67}},     {PcKey::F10, {0, 68}},      {PcKey::F12, {0, 134}},
     {PcKey::Enter, {13, 28}}, {PcKey::Esc, {27, 1}},      {PcKey::Backspace, {8, 14}},
     {PcKey::Tab, {9, 15}},
+}};
+
+// The keys whose keystroke changes with Ctrl held alone.
+constexpr std::array<std::pair<PcKey, MappedKey>, 5> kCtrlKeystrokes{{
+    {PcKey::Enter, {10, 28}},
+    {PcKey::Up, {0, 141}},
+    {PcKey::Left, {0, 115}},
+    {PcKey::Right, {0, 116}},
+    {PcKey::Down, {0, 145}},
 }};
 
 // PC scan codes of the letter keys A to Z.
@@ -79,16 +89,29 @@ uint32_t NextCodePoint(std::string_view text, size_t& pos) {
 
 }  // namespace
 
-MappedKey PcKeystroke(PcKey key) {
+std::optional<MappedKey> PcKeystroke(PcKey key, bool ctrl, bool alt) {
+    if (key == PcKey::Enter && alt) return std::nullopt;
+    if (ctrl && !alt) {
+        for (const auto& [pcKey, stroke] : kCtrlKeystrokes) {
+            if (pcKey == key) return stroke;
+        }
+    }
     for (const auto& [pcKey, stroke] : kPcKeystrokes) {
         if (pcKey == key) return stroke;
     }
-    return {0, 0};
+    return std::nullopt;
 }
 
 MappedKey ModifiedLetter(int letter, bool alt) {
     if (alt) return {0, kLetterScan[letter]};
     return {static_cast<uint8_t>(letter + 1), kLetterScan[letter]};
+}
+
+std::optional<MappedKey> ModifiedCharacterKey(char c, bool alt) {
+    if (c >= 'a' && c <= 'z') return ModifiedLetter(c - 'a', alt);
+    if (c >= 'A' && c <= 'Z') return ModifiedLetter(c - 'A', alt);
+    if (c == '[' && !alt) return MappedKey{27, 26};
+    return std::nullopt;
 }
 
 std::vector<MappedKey> MapText(std::string_view utf8) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -44,13 +45,21 @@ enum class PcKey {
 
 // The keystroke of `key`: 0 and the scan code for the cursor and function keys
 // (Up gives 0, 72), the control character and scan code for Enter (13, 28),
-// Esc (27, 1), Backspace (8, 14) and Tab (9, 15).
-MappedKey PcKeystroke(PcKey key);
+// Esc (27, 1), Backspace (8, 14) and Tab (9, 15). Held with Ctrl alone, Enter
+// gives a line feed (10, 28) and the arrows 0 and codes of their own (Up 141,
+// Left 115, Right 116, Down 145); Enter with Alt gives nothing; every other
+// key is the same with the modifiers as without.
+std::optional<MappedKey> PcKeystroke(PcKey key, bool ctrl = false, bool alt = false);
 
 // The keystroke of a letter key (`letter` 0 for A to 25 for Z) held with Ctrl
 // or Alt: Alt gives 0 and the letter key's scan code (Alt+N 0, 49), Ctrl alone
 // the control character 1 to 26 and the scan code. Alt wins when both are held.
 MappedKey ModifiedLetter(int letter, bool alt);
+
+// The keystroke of the character key that types `c` held with Ctrl or Alt:
+// a letter as ModifiedLetter (either case), Ctrl alone with [ an Esc (27, 26);
+// none for any other key.
+std::optional<MappedKey> ModifiedCharacterKey(char c, bool alt);
 
 // Maps typed UTF-8 text to character keystrokes: ASCII 32 to 126 as is; a
 // character the code page 437 font has (é, ü, £, ½, box drawing...) as its

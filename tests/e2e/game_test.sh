@@ -167,7 +167,9 @@ echo "game 2: crashed into the wall below column $hx, table merged with 0 as lin
 cmp -s settings.dat <(printf '\002\000') || fail "a game changed settings.dat"
 
 e2e_wait_menu menu-end
-e2e_keys Up Return
+e2e_keys Up
+e2e_end_key Return
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Exit"
+[ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr after Exit: $(cat "${E2E_OUT_DIR}/stderr.txt")"
 echo "PASS"

@@ -23,6 +23,7 @@ fail() {
 
 e2e_cleanup() {
     [ -n "$SNAKE_PID" ] && kill "$SNAKE_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && e2e_release_keys
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     [ -n "$E2E_WORK" ] && rm -rf "$E2E_WORK"
@@ -31,13 +32,15 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 # Starts Xvfb on a display number the server picks itself (the first free
-# one, taken under its lock, so that tests started side by side never race for
-# one), waits until it accepts connections and exports DISPLAY.
+# one, so that tests started side by side never race for one), waits until it
+# accepts connections and exports DISPLAY. With -noreset the server stays as
+# it is when its last client leaves: a reset would turn away the next game
+# that connects during it.
 e2e_start_xvfb() {
     mkdir -p "$E2E_OUT_DIR"
     local numfile="${E2E_OUT_DIR}/xvfb.display" n=""
     : >"$numfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
     XVFB_PID=$!
     # The server writes the number and a line end once it listens.
     for _ in $(seq 200); do
@@ -74,7 +77,15 @@ e2e_start_snake() {
 
 # Waits for the game's window and works out where the picture lies in it.
 e2e_find_window() {
-    WID="$(timeout 10 xdotool search --sync --onlyvisible --name '^Snake$' | head -n 1)"
+    # Polled every 20 ms: xdotool's own --sync waits half a second a try.
+    WID=""
+    for _ in $(seq 500); do
+        WID="$(xdotool search --onlyvisible --name '^Snake$' 2>/dev/null | head -n 1)"
+        [ -n "$WID" ] && break
+        [ -z "$SNAKE_PID" ] || kill -0 "$SNAKE_PID" 2>/dev/null ||
+            fail "the game ended before its window showed; stderr: $(cat "${E2E_OUT_DIR}/stderr.txt")"
+        sleep 0.02
+    done
     [ -n "$WID" ] || fail "no window named Snake"
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$WID")"
@@ -86,13 +97,36 @@ e2e_find_window() {
     echo "window $WID at ${X},${Y} size ${WIDTH}x${HEIGHT}, picture scale ${PIC_SCALE}"
 }
 
+# The key names typed so far, for e2e_release_keys.
+E2E_TYPED=()
+
 # Types keys (xdotool key names) into the game's window, one after another.
 e2e_keys() {
     local key
     for key in "$@"; do
+        E2E_TYPED+=("$key")
         xdotool key --window "$WID" "$key"
         sleep 0.05
     done
+}
+
+# Types one key that ends the program, into the focused window after focusing
+# the game's: xdotool sends a key for a named window that has the focus through
+# the server's test extension, and when the window is gone before the release
+# it gives up with the key still held, which the server then repeats into
+# every later window.
+e2e_end_key() {
+    E2E_TYPED+=("$1")
+    xdotool windowfocus --sync "$WID"
+    xdotool key "$1"
+}
+
+# Releases every key typed so far, in case one is still held down.
+e2e_release_keys() {
+    [ ${#E2E_TYPED[@]} -gt 0 ] || return 0
+    xdotool keyup "${E2E_TYPED[@]}" 2>/dev/null
+    E2E_TYPED=()
+    return 0
 }
 
 # Takes a screenshot of the whole display as <name>.png in the output folder.
@@ -139,19 +173,32 @@ e2e_wait_board() {
 }
 
 # Waits up to 5 s for the game to end; sets EXIT_STATUS to its exit status,
-# or to "running" when it did not end.
+# or to "running" when it did not end. Once it ended on our own display, waits
+# until the server has dropped its window and releases the keys typed.
 EXIT_STATUS=""
 e2e_wait_exit() {
     EXIT_STATUS="running"
-    for _ in $(seq 100); do
+    for _ in $(seq 250); do
         if ! kill -0 "$SNAKE_PID" 2>/dev/null; then
             EXIT_STATUS=0
             wait "$SNAKE_PID" || EXIT_STATUS=$?
             SNAKE_PID=""
+            [ -n "$XVFB_PID" ] || return 0
+            e2e_wait_window_gone
+            e2e_release_keys
             return 0
         fi
-        sleep 0.05
+        sleep 0.02
     done
+}
+
+# Waits up to 2 s until no window is named Snake.
+e2e_wait_window_gone() {
+    for _ in $(seq 100); do
+        xdotool search --name '^Snake$' >/dev/null 2>&1 || return 0
+        sleep 0.02
+    done
+    fail "the game's window is still there after its end"
 }
 
 # DEFAULT_FONT's glyphs come from the 8x8 font table of this header; the
@@ -243,10 +290,11 @@ e2e_colours() {
 
 # Starts a window manager (evilwm, its settings file ignored) on the display
 # and waits until it manages windows: the root names its check window, which
-# names the manager.
+# names the manager. Its font is "fixed", which the X server has built in (its
+# default font comes from a font package that a minimal system lacks).
 e2e_start_wm() {
     mkdir -p "${E2E_OUT_DIR}/wm-home"
-    HOME="${E2E_OUT_DIR}/wm-home" evilwm >"${E2E_OUT_DIR}/wm.log" 2>&1 &
+    HOME="${E2E_OUT_DIR}/wm-home" evilwm -fn fixed >"${E2E_OUT_DIR}/wm.log" 2>&1 &
     WM_PID=$!
     local check
     for _ in $(seq 100); do

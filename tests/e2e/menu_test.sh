@@ -55,7 +55,8 @@ e2e_keys Down Down Down
 e2e_shot_until menu-exit 30 "$(item_y 4)" 560 65 "$RED"
 expect_item menu-exit 4 red
 expect_item menu-exit 1 green
-e2e_keys Return
+e2e_end_key Return
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Exit"
+[ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr after Exit: $(cat "${E2E_OUT_DIR}/stderr.txt")"
 echo "PASS"

@@ -10,6 +10,8 @@ MAGENTA=AA00AA
 WHITE=FFFFFF
 # Menu item i's text origin is (30, 20 + 70 i); its glyphs reach 50 below.
 item_y() { echo $((15 + 70 * $1)); }
+# The bytes of file $1 in hexadecimal, e.g. "0105".
+hex_bytes() { od -An -v -tx1 "$1" | tr -d ' \n'; }
 
 e2e_fresh_dir
 e2e_start_xvfb
@@ -18,7 +20,7 @@ e2e_find_window
 e2e_shot_until menu 30 "$(item_y 0)" 560 65 "$RED"
 
 # Settings: the stored labyrinth 1 and speed 5 in magenta beside the items.
-xxd -p settings.dat | grep -qx 0105 || fail "the shipped settings.dat is not 01 05"
+[ "$(hex_bytes settings.dat)" = 0105 ] || fail "the shipped settings.dat is not 01 05"
 e2e_keys Down Return
 e2e_shot_until settings 118 18 32 12 "$MAGENTA"
 e2e_expect_text settings 120 20 "$MAGENTA" 1
@@ -51,8 +53,8 @@ for _ in $(seq 50); do
     cmp -s settings.dat <(printf '\001\007') && break
     sleep 0.1
 done
-echo "settings.dat: $(xxd -p settings.dat)"
-cmp -s settings.dat <(printf '\001\007') || fail "settings.dat holds $(xxd -p settings.dat), expected 0107"
+echo "settings.dat: $(hex_bytes settings.dat)"
+cmp -s settings.dat <(printf '\001\007') || fail "settings.dat holds $(hex_bytes settings.dat), expected 0107"
 e2e_shot_until menu-again 30 "$(item_y 0)" 560 65 "$RED"
 [ "$(e2e_count menu-again 30 "$(item_y 1)" 560 65 "$RED")" -eq 0 ] || fail "Settings still red after Esc"
 [ "$(e2e_count menu-again 110 0 60 140 "$MAGENTA")" -eq 0 ] || fail "settings values left on the menu"
@@ -80,7 +82,9 @@ e2e_expect_text scores-up 50 35 "$WHITE" "${lines[0]}"
 e2e_keys Escape
 e2e_shot_until menu-last 30 "$(item_y 0)" 560 65 "$RED"
 [ "$(e2e_count menu-last 0 0 640 480 "$WHITE")" -eq 0 ] || fail "the list left on the menu"
-e2e_keys Up Return
+e2e_keys Up
+e2e_end_key Return
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Exit"
+[ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr after Exit: $(cat "${E2E_OUT_DIR}/stderr.txt")"
 echo "PASS"

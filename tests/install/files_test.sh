@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The installed files that need no window: the committed icons are the ones
 # the icon drawer makes and decode as PNG pictures of their size, the man page
-# formats without a warning, the desktop entry is valid and the shell scripts
-# pass shellcheck. Usage: files_test.sh SNAKE_ICON SOURCE_DIR
+# formats without a warning and names the version, the desktop entry and the
+# AppStream metadata are valid, the screenshots are the pictures the metadata
+# describes, and the shell scripts pass shellcheck.
+# Usage: files_test.sh SNAKE_ICON SOURCE_DIR MAN_PAGE METAINFO VERSION
 set -u
-icon_tool=$1 source=$2
+icon_tool=$1 source=$2 man_page=$3 metainfo=$4 version=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -12,6 +14,9 @@ source "$(dirname "$0")/check.sh"
 no_output() {  # no_output COMMAND...: succeeds and prints nothing
     local out
     out=$("$@" 2>&1) && [ -z "$out" ] || { printf '%s\n' "$out" >&2; return 1; }
+}
+not_grep() {  # not_grep PATTERN FILE: no line of FILE matches
+    ! grep -q "$1" "$2"
 }
 
 for size in 32 64 128; do
@@ -27,14 +32,48 @@ check "the icon drawer refuses other sizes" test "$("$icon_tool" 48 "$work/48.pn
 
 if command -v groff >/dev/null; then
     check "the man page formats without a warning" \
-        no_output groff -man -Tutf8 -ww -z "$source/install/snake.6"
+        no_output groff -man -Tutf8 -ww -z "$man_page"
 fi
+check "the man page names the version" grep -q "^\.TH SNAKE 6 [0-9-]* \"snake $version\"" "$man_page"
+check "the man page has no unfilled field" not_grep '@[A-Z_]*@' "$man_page"
 if command -v desktop-file-validate >/dev/null; then
     check "the desktop entry is valid" no_output desktop-file-validate "$source/install/snake.desktop"
 fi
+if command -v appstreamcli >/dev/null; then
+    check "the AppStream metadata is valid" appstreamcli validate --no-net --pedantic "$metainfo"
+fi
+check "the AppStream release is the version" grep -q "<release version=\"$version\"" "$metainfo"
+check "the AppStream metadata has no unfilled field" not_grep '@[A-Z_]*@' "$metainfo"
+
+# Each screenshot the metadata names is committed, with the size it gives.
+shots=$(grep -o '<image [^>]*>[^<]*' "$metainfo")
+check "the metadata names two screenshots" test "$(grep -c . <<<"$shots")" -eq 2
+while read -r line; do
+    [[ $line =~ width=\"([0-9]+)\"\ height=\"([0-9]+)\".*/([^/]+\.png)$ ]] || {
+        check "screenshot entry '$line' has a size and a PNG name" false
+        continue
+    }
+    committed="$source/install/screenshots/${BASH_REMATCH[3]}"
+    if command -v identify >/dev/null; then
+        check "${BASH_REMATCH[3]} is a ${BASH_REMATCH[1]}x${BASH_REMATCH[2]} PNG" \
+            test "$(identify -regard-warnings -format '%m %w %h' "$committed" 2>&1)" = \
+            "PNG ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+    else
+        check "${BASH_REMATCH[3]} is committed" test -s "$committed"
+    fi
+done <<<"$shots"
+
 if command -v shellcheck >/dev/null; then
     check "the launcher is clean POSIX shell" no_output shellcheck -s sh "$source/install/snake.sh"
-    check "scripts/play is clean" no_output shellcheck "$source/scripts/play"
+    for script in scripts/play scripts/package scripts/install-deps scripts/test; do
+        check "$script is clean" no_output shellcheck "$source/$script"
+    done
+    # The tests' helpers are called through `check`, which shellcheck's
+    # notes on unreachable code do not see.
+    for script in "$source"/tests/install/*.sh; do
+        check "tests/install/${script##*/} is clean" \
+            no_output shellcheck -s bash -S warning -x -P "$source/tests/install" "$script"
+    done
 fi
 
 finish

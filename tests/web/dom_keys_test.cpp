@@ -75,8 +75,20 @@ const DomCase kDomCases[] = {
     {"AltLetterTypingASymbol", "\xC3\x9F", "KeyS", kDomAlt, true, 0, 31, false},
     {"CtrlLetterOnAnotherLayout", "\xD1\x84", "KeyA", kDomCtrl, true, 1, 30, false},
     {"AltDigitHasNoPcKey", "5", "Digit5", kDomAlt, false, 0, 0, false},
-    {"CtrlUpIsUp", "ArrowUp", "ArrowUp", kDomCtrl, true, 0, 72, false},
     {"AltLeftStaysTheBrowsersBack", "ArrowLeft", "ArrowLeft", kDomAlt, true, 0, 75, false},
+    // Ctrl changes Enter, [ and the arrows; Alt+Enter gives nothing.
+    {"CtrlEnterIsLineFeed", "Enter", "Enter", kDomCtrl, true, 10, 28, false},
+    {"CtrlLeftBracketIsEsc", "[", "BracketLeft", kDomCtrl, true, 27, 26, false},
+    {"CtrlLeftBracketOnAnotherLayout", "\xC3\xBC", "BracketLeft", kDomCtrl, true, 27, 26, false},
+    {"AltLeftBracketGivesNothing", "[", "BracketLeft", kDomAlt, false, 0, 0, false},
+    {"CtrlUp", "ArrowUp", "ArrowUp", kDomCtrl, true, 0, 141, false},
+    {"CtrlLeft", "ArrowLeft", "ArrowLeft", kDomCtrl, true, 0, 115, false},
+    {"CtrlRight", "ArrowRight", "ArrowRight", kDomCtrl, true, 0, 116, false},
+    {"CtrlDown", "ArrowDown", "ArrowDown", kDomCtrl, true, 0, 145, false},
+    {"CtrlKeypadUpNumLockOff", "ArrowUp", "Numpad8", kDomCtrl, true, 0, 141, false},
+    {"CtrlHomeIsHome", "Home", "Home", kDomCtrl, true, 0, 71, false},
+    {"AltEnterGivesNothing", "Enter", "Enter", kDomAlt, false, 0, 0, false},
+    {"CtrlAltEnterGivesNothing", "Enter", "NumpadEnter", kDomCtrl | kDomAlt, false, 0, 0, false},
     // AltGr types the layout's character, even when Ctrl and Alt are reported.
     {"AltGrAt", "@", "KeyQ", kDomCtrl | kDomAlt | kDomAltGraph, true, '@', 0, true},
     // Meta keys are the system's and the browser's.

@@ -132,7 +132,7 @@ const context = await browser.newContext({viewport: {width: 1400, height: 1000}}
 const page = await context.newPage();
 
 // A blank page of the same server, then the menu waiting for a key.
-await page.goto(url + 'ACKNOWLEDGEMENTS.txt');
+await page.goto(url + 'notices.txt');
 await sleep(1000);
 const blank = await busyShare(page, pid, kIdleSeconds);
 await page.goto(url);

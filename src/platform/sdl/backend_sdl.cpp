@@ -163,8 +163,14 @@ void BackendReadConsoleLine() {
 }
 
 void BackendExit(int status) {
-    SDL_Quit();
-    std::exit(status);
+    // SDL is not torn down: destroying the window could overtake a wake-up
+    // message that SDL's second X connection has just sent to it, and the
+    // server's error for that message would end the process with status 1.
+    // The server drops the window with the connections; the game's files use
+    // no stdio buffers, so only the console streams need flushing.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 // The desktop's file steps need nothing: only the test backend stops at them.

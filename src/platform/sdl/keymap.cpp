@@ -1,6 +1,6 @@
 // The window's key map: SDL key symbols of the keys without a character (the
 // main block's and the keypad's with Num Lock off) to the PC keys, and Ctrl
-// and Alt with letters; the PC's rules come from platform/keymap.
+// and Alt with letters and [; the PC's rules come from platform/keymap.
 #include "platform/sdl/keymap.h"
 
 #include <array>
@@ -58,16 +58,23 @@ KeyDownResult MapKeyDown(SDL_Keycode sym, uint16_t mod) {
     const bool ctrl = (mod & KMOD_CTRL) != 0;
     const bool alt = (mod & KMOD_ALT) != 0;
     if (sym == SDLK_F11) return {KeyDownKind::ToggleFullScreen, {0, 0}, false};
+    auto pcKey = [&](PcKey key) -> KeyDownResult {
+        const std::optional<MappedKey> stroke = PcKeystroke(key, ctrl, alt);
+        if (!stroke) return {KeyDownKind::Ignore, {0, 0}, true};
+        return {KeyDownKind::Keystroke, *stroke, ctrl || alt};
+    };
     for (const auto& [keySym, key] : kSymKeys) {
-        if (keySym == sym) return {KeyDownKind::Keystroke, PcKeystroke(key), false};
+        if (keySym == sym) return pcKey(key);
     }
     if ((mod & KMOD_NUM) == 0) {
         for (const auto& [keySym, key] : kKeypadKeys) {
-            if (keySym == sym) return {KeyDownKind::Keystroke, PcKeystroke(key), false};
+            if (keySym == sym) return pcKey(key);
         }
     }
-    if (sym >= SDLK_a && sym <= SDLK_z && (alt || ctrl)) {
-        return {KeyDownKind::Keystroke, ModifiedLetter(sym - SDLK_a, alt), true};
+    // A printable key's symbol is its unshifted character.
+    if ((alt || ctrl) && sym > 0 && sym < 128) {
+        const std::optional<MappedKey> stroke = ModifiedCharacterKey(static_cast<char>(sym), alt);
+        if (stroke) return {KeyDownKind::Keystroke, *stroke, true};
     }
     // Alt or Ctrl with any other printable key has no PC code here; drop its text.
     return {KeyDownKind::Ignore, {0, 0}, alt || ctrl};

@@ -4,6 +4,7 @@
 #include "platform/web/dom_keys.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -41,18 +42,16 @@ bool IsFunctionKey(PcKey key) {
     return key >= PcKey::F1 && key <= PcKey::F12;
 }
 
-// The letter (0 for A) of a one-letter key value, else of a "KeyA" code; -1
-// for neither.
-int LetterOf(std::string_view key, std::string_view code) {
-    if (key.size() == 1) {
-        const char c = key[0];
-        if (c >= 'a' && c <= 'z') return c - 'a';
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-    }
+// The unshifted character of a key held with Ctrl or Alt: the key value when
+// it is one ASCII character, else the physical key's ("KeyA", "BracketLeft"),
+// since a layout may type something else there; 0 for neither.
+char CharacterOf(std::string_view key, std::string_view code) {
+    if (key.size() == 1 && static_cast<unsigned char>(key[0]) < 128) return key[0];
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
-        return code[3] - 'A';
+        return code[3];
     }
-    return -1;
+    if (code == "BracketLeft") return '[';
+    return 0;
 }
 
 // True when `key` is one UTF-8 character (a key value that types something).
@@ -81,12 +80,15 @@ DomKeyResult MapDomKey(std::string_view key, std::string_view code, unsigned mod
     const bool ctrl = !altGraph && (modifiers & kDomCtrl) != 0;
     const bool alt = !altGraph && (modifiers & kDomAlt) != 0;
     for (const auto& [name, pcKey] : kNamedKeys) {
-        if (name == key) return {true, PcKeystroke(pcKey), !ctrl && !alt && !IsFunctionKey(pcKey)};
+        if (name != key) continue;
+        const std::optional<MappedKey> stroke = PcKeystroke(pcKey, ctrl, alt);
+        if (!stroke) return kNothing;
+        return {true, *stroke, !ctrl && !alt && !IsFunctionKey(pcKey)};
     }
     if (ctrl || alt) {
-        const int letter = LetterOf(key, code);
-        if (letter < 0) return kNothing;
-        return {true, ModifiedLetter(letter, alt), false};
+        const std::optional<MappedKey> stroke = ModifiedCharacterKey(CharacterOf(key, code), alt);
+        if (!stroke) return kNothing;
+        return {true, *stroke, false};
     }
     if (!OneCharacter(key)) return kNothing;
     const std::vector<MappedKey> typed = MapText(key);

@@ -27,8 +27,8 @@ struct DomKeyResult {
 // value ("ArrowUp", "Enter", "p", "é"), `code` its physical key ("KeyP"),
 // `modifiers` the kDom bits. The keys without a character and typed
 // characters follow the PC's rules (platform/keymap.h); Ctrl and Alt with a
-// letter give their PC keystrokes, found by the physical key when the layout
-// types something else. Plain keys the game may read are claimed; keys held
+// letter (and Ctrl with [) give their PC keystrokes, found by the physical key
+// when the layout types something else. Plain keys the game may read are claimed; keys held
 // with Ctrl, Alt or Meta and the function keys stay the browser's (reload,
 // close, history), and Meta keys are not passed on at all.
 DomKeyResult MapDomKey(std::string_view key, std::string_view code, unsigned modifiers);
