@@ -146,6 +146,12 @@ try {
     await page.goto(address);
     const end = await play(page, 2);
     expect(end && end.status === 0, 'the frame maker did not see Exit end the program');
+    // The score table's rewrite is stored whole, its scratch file gone.
+    const table = Array.from(fs.readFileSync(path.join(frames, 'folder', 'high sco.txt')));
+    const stored = await storedFile(page, 'high sco.txt');
+    expect(JSON.stringify(stored) === JSON.stringify(table),
+           'IndexedDB holds another score table than the game wrote');
+    expect(await storedFile(page, 'temp.txt') === null, 'IndexedDB still holds temp.txt');
   });
 
   await check('Exit: the page says the game has ended and offers to start it again', async () => {

@@ -2,7 +2,7 @@
 // the time from navigation to the first menu frame over fresh loads, the
 // download's gzipped size, the main thread's CPU while the menu waits
 // (against a blank page), and at speed level 9 the tick period and the main
-// thread's share of a core. Usage (after scripts/web --build-only and npm ci
+// thread's share of a core, playing and paused. Usage (after scripts/web --build-only and npm ci
 // in tests/web):  node tests/web/measure.mjs [build-web/web]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -173,6 +173,10 @@ report.level9 = {
   meanPeriodMs: round(periods.reduce((a, b) => a + b, 0) / periods.length, 3),
   mainThread: playing,
 };
+// The pause: "p", then nothing until a key.
+await page.keyboard.press('p');
+await sleep(500);
+report.paused = {mainThread: await busyShare(page, pid, kIdleSeconds)};
 await browser.close();
 server.close();
 

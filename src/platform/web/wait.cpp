@@ -1,9 +1,10 @@
 // The waits on the browser's timer, which keeps whole milliseconds only (it
 // drops a fraction, and holds a nested short sleep back to 4 ms) and fires a
 // little late. A wait sleeps on a timer armed a little short of its deadline
-// and finishes with zero-delay yields. A wait that ends re-arms the timer for
-// the same length at once: a periodic wait (the game's tick: a short piece of
-// work, then the next wait of the same length) then finds its timer running
+// and finishes with zero-delay yields; a short wait (a poll) just sleeps to
+// its deadline or past it. A wait that ends re-arms the timer for the same
+// length at once: a periodic wait (the game's tick: a short piece of work,
+// then the next wait of the same length) then finds its timer running
 // already, due about when its deadline falls, and hardly yields at all.
 #include "platform/web/wait.h"
 
@@ -33,6 +34,8 @@ constexpr double kStartMarginMs = 0.5;
 constexpr double kMinMarginMs = 0.05;
 constexpr double kMaxMarginMs = 4.0;
 constexpr double kMarginStepMs = 0.01;
+// Waits shorter than this are polls, not ticks.
+constexpr int64_t kShortWaitMicros = 5000;
 
 struct Timer {
     bool armed = false;
@@ -75,11 +78,14 @@ void WaitUntil(int64_t untilMicros) {
     if (now >= untilMicros) return;
 
     // Sleep on a timer due by the deadline: the one running, or one armed a
-    // margin short; the last stretch is zero-delay yields.
-    bool onTimer = gTimer.armed && gTimer.dueMicros <= untilMicros;
+    // margin short; the last stretch is zero-delay yields. A short wait (the
+    // pause's poll) is no tick to keep: it sleeps to its end or past it.
+    const bool shortWait = untilMicros - gTimer.beganMicros < kShortWaitMicros;
+    bool onTimer = gTimer.armed && (gTimer.dueMicros <= untilMicros || shortWait);
     if (!onTimer) {
+        const double remainingMs = static_cast<double>(untilMicros - now) / 1000.0;
         const double ms =
-            std::floor(static_cast<double>(untilMicros - now) / 1000.0 - gTimer.marginMs);
+            shortWait ? std::ceil(remainingMs) : std::floor(remainingMs - gTimer.marginMs);
         if (ms >= 1) {
             Arm(now, ms);
             onTimer = true;
