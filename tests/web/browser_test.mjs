@@ -303,6 +303,23 @@ try {
     }
   });
 
+  await check('a page whose canvas cannot draw says "Graphics hardware not detected", and Enter ' +
+              'ends the game', async () => {
+    await page.close();  // the tab that plays
+    const blind = watch(await browser.newPage());
+    await blind.addInitScript(() => {
+      HTMLCanvasElement.prototype.getContext = () => null;
+    });
+    await blind.goto(address);
+    await blind.waitForFunction(() => !document.getElementById('console').hidden, null,
+                                {timeout: 5000});
+    const shown = await blind.locator('#console').innerText();
+    expect(shown === 'Graphics hardware not detected', `the page shows "${shown}"`);
+    await blind.keyboard.press('Enter');
+    await waitForState(blind, 'ended');
+    await blind.close();
+  });
+
   await check('no page error', async () => {
     expect(pageErrors.length === 0, pageErrors.join('; '));
   });
