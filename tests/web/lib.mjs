@@ -69,7 +69,7 @@ const kBrowserArgs = [
   '--disable-component-update',
   '--disable-sync',
   '--disable-quic',
-  ...(process.env.WEB_GPU ? [] : ['--disable-gpu']),
+  '--disable-gpu',
 ];
 
 // A browser with a profile of its own in `profile` (kept across restarts).
