@@ -1,6 +1,7 @@
 // The game's page in Debian's Chromium, served from 127.0.0.1: every frame
-// the tests wait for is compared pixel for pixel with the frame the headless
-// backend draws for the same keys and seed (web_frames). Visits: a first one
+// the page shows after a key is compared with the frame the headless backend
+// draws for the same keys and seed (web_frames), the one that waits for the
+// next key pixel for pixel, those before it (a game's ticks) by their hashes. Visits: a first one
 // on fresh storage, a reload, a browser restart with a whole game, a failure,
 // Esc in the menu, a second tab, the fit to the window, the keys kept from the
 // browser, and browsers that lack what the page needs.
@@ -11,7 +12,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {expectFrame, launch, makeFrames, pageKey, serve, tempDir} from './lib.mjs';
+import {expectFrame, frameRgba, launch, makeFrames, pageKey, pictureHash, recordFrames, serve,
+        tempDir} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -101,19 +103,43 @@ async function waitForState(page, state) {
                              {timeout: 5000});
 }
 
-// Plays session `s` on `page` from its first frame: each key, then the next
-// frame, or at the session's end the page's end message.
+// The hashes of the frames the page must show after key `step` of session
+// `s`: those shown before the next wait for a key (a game's ticks), then the
+// one of that wait; a frame equal to the one before it is not shown anew.
+function framesAfterKey(s, step) {
+  const ticks = [];
+  for (let k = 1; fs.existsSync(path.join(frames, `${s}-${step}-t${k}.frame`)); k++) {
+    ticks.push(path.join(frames, `${s}-${step}-t${k}.frame`));
+  }
+  ticks.push(frameFile(s, step));
+  return distinct(ticks.map((file) => pictureHash(frameRgba(fs.readFileSync(file), palette))));
+}
+
+function distinct(hashes) {
+  return hashes.filter((hash, i) => i === 0 || hash !== hashes[i - 1]);
+}
+
+// Plays session `s` on `page` from its first frame: each key, then every
+// frame up to the next wait for a key, the last pixel for pixel; at the
+// session's end, the page's end message.
 async function play(page, s) {
   const end = endOf(s);
   await expectFrame(page, frameFile(s, 0), palette, path.join(outDir, `${s}-0`));
   const keys = sessions[s].keys;
   for (let i = 0; i < keys.length; i++) {
+    await page.evaluate(() => { window.testFrames = []; });
     await page.keyboard.press(pageKey(keys[i]));
     if (end && i === keys.length - 1) {
       await waitForState(page, 'ended');
       return end;
     }
     await expectFrame(page, frameFile(s, i + 1), palette, path.join(outDir, `${s}-${i + 1}`));
+    const shown = distinct(await page.evaluate(() => window.testFrames));
+    const want = framesAfterKey(s, i + 1);
+    expect(JSON.stringify(shown) === JSON.stringify(want),
+           `after key ${i + 1} (${keys[i]}) of visit ${s} the page showed ${shown.length} ` +
+           `frames, ${shown.filter((h, k) => h !== want[k]).length} of them not the ` +
+           `${want.length} expected`);
   }
   return end;
 }
@@ -121,7 +147,12 @@ async function play(page, s) {
 const {server, url} = await serve(pageDir);
 const address = `${url}?seed=${seed}`;
 const profile = tempDir('snake-web-profile-');
-let browser = await launch(profile);
+async function start() {
+  const started = await launch(profile);
+  await started.addInitScript(recordFrames);
+  return started;
+}
+let browser = await start();
 let page = watch(browser.pages()[0] || await browser.newPage());
 
 try {
@@ -141,7 +172,7 @@ try {
   await check('after a browser restart: settings kept, a game to "Game Over" and Enter, ' +
               'the high-score and help screens, Exit', async () => {
     await browser.close();
-    browser = await launch(profile);
+    browser = await start();
     page = watch(browser.pages()[0] || await browser.newPage());
     await page.goto(address);
     const end = await play(page, 2);

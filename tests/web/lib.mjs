@@ -166,6 +166,36 @@ export function frameRgba(indices, palette) {
   return rgba;
 }
 
+// ---- Every frame the page shows ----
+
+// FNV-1a over the bytes of a picture: the page and the tests hash alike.
+export function pictureHash(bytes) {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 0x01000193) >>> 0;
+  return hash;
+}
+
+// Installed in every page before its own scripts: after each frame the page
+// puts on its canvas (one or more puts in one turn of the event loop), the
+// hash of the whole canvas goes to window.testFrames.
+export function recordFrames() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  let pending = false;
+  window.testFrames = [];
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    if (pending) return;
+    pending = true;
+    queueMicrotask(() => {
+      pending = false;
+      const bytes = this.getImageData(0, 0, 640, 480).data;
+      let hash = 0x811c9dc5;
+      for (let i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 0x01000193) >>> 0;
+      window.testFrames.push(hash);
+    });
+  };
+}
+
 // ---- The canvas against an expected frame ----
 
 // In the page: how many canvas pixels differ from the frame of palette

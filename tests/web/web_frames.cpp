@@ -11,8 +11,10 @@
 // NAME (bytes in hex) into the folder before the next session. For session S,
 // OUT/S-N.frame holds the 640 x 480 palette indices shown while the program
 // waits for key N + 1 (N from 0); OUT/S.end, when the session ends the
-// program, holds its exit status and console text. OUT/palette.rgba holds
-// the 16 colours the indices stand for, 4 bytes (R, G, B, A) each.
+// program, holds its exit status and console text. OUT/S-N-tK.frame, K from
+// 1, are the frames shown in turn between key N and the next wait for a key
+// (a game's ticks). OUT/palette.rgba holds the 16 colours the indices stand
+// for, 4 bytes (R, G, B, A) each.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,15 @@ namespace {
 // Far apart keys: each arrives while the program waits for it, after any game
 // has run its course at the slowest level.
 constexpr int64_t kKeyGapMicros = int64_t{1000} * 1000 * 1000;
+// Between two keys the frames shown are looked for this often, for this long.
+constexpr int64_t kFrameStepMicros = 2000;
+constexpr int64_t kFrameSearchMicros = int64_t{60} * 1000 * 1000;
+constexpr int64_t kNoLimit = INT64_MAX / 2;
+
+// When key `index` (from 0) of a session arrives, in virtual microseconds.
+int64_t KeyTime(std::size_t index) {
+    return kKeyGapMicros * static_cast<int64_t>(index + 1);
+}
 
 struct Session {
     std::vector<Keystroke> keys;
@@ -90,27 +101,35 @@ void ReplaceFolder(const fs::path& from, const fs::path& to) {
 }
 
 // How a run with some of a session's keys came out.
-struct Outcome {
-    bool ended = false;  // the program ended (else it waits for a key)
-    int status = 0;
+enum class Outcome {
+    WaitsForKey,  // the program waits for the next key
+    Stopped,      // the virtual clock passed the run's limit
+    Ended,        // the program ended
 };
 
-// Runs a fresh program in the current folder with the first `count` keys.
-Outcome Run(const std::vector<Keystroke>& keys, std::size_t count, uint32_t seed) {
+// Runs a fresh program in the current folder with the first `count` keys,
+// stopped once its virtual clock passes `limit`; an end's status goes to
+// `status`.
+Outcome Run(const std::vector<Keystroke>& keys, std::size_t count, uint32_t seed, int64_t limit,
+            int* status) {
     HeadlessReset();
     Program = ProgramState{};
     HeadlessSetClockSeed(seed);
-    HeadlessSetTimeLimit(INT64_MAX / 2);
+    HeadlessSetTimeLimit(limit);
     for (std::size_t i = 0; i < count; ++i)
-        HeadlessKeys({keys[i]}, kKeyGapMicros * static_cast<int64_t>(i + 1));
+        HeadlessKeys({keys[i]}, KeyTime(i));
     try {
         MainLoop();
     } catch (const KeysExhausted&) {
-        return {};
+        return Outcome::WaitsForKey;
+    } catch (const VirtualTimeout&) {
+        return Outcome::Stopped;
     } catch (const ProcessExit& exit) {
-        return {true, exit.status};
+        *status = exit.status;
+        return Outcome::Ended;
     }
-    return {true, 0};
+    *status = 0;
+    return Outcome::Ended;
 }
 
 void WriteFrame(const fs::path& path) {
@@ -161,18 +180,37 @@ int main(int argc, char** argv) {
             WriteWhole(work / name, bytes);
         ReplaceFolder(work, start);
         // One run per wait: the folder as the session found it, then its keys so far.
+        int shownAtLastWait = 0;
         for (std::size_t count = 0; count <= session.keys.size(); ++count) {
+            const std::string name = std::to_string(s) + "-" + std::to_string(count);
+            int status = 0;
             ReplaceFolder(start, work);
             fs::current_path(work);
-            const Outcome outcome = Run(session.keys, count, seed);
+            const Outcome outcome = Run(session.keys, count, seed, kNoLimit, &status);
+            const int shownAtWait = HeadlessShows();
             fs::current_path(out);
-            const std::string name = std::to_string(s) + "-" + std::to_string(count);
-            if (outcome.ended) {
+            if (outcome == Outcome::Ended) {
                 WriteWhole(out / (std::to_string(s) + ".end"),
-                           std::to_string(outcome.status) + "\n" + HeadlessConsole());
+                           std::to_string(status) + "\n" + HeadlessConsole());
                 break;
             }
             WriteFrame(out / (name + ".frame"));
+            // The frames shown after the key, before this wait for the next one.
+            int shows = shownAtLastWait;
+            int tick = 0;
+            for (int64_t at = KeyTime(count - 1) + kFrameStepMicros;
+                 count > 0 && at < KeyTime(count - 1) + kFrameSearchMicros;
+                 at += kFrameStepMicros) {
+                ReplaceFolder(start, work);
+                fs::current_path(work);
+                const Outcome part = Run(session.keys, count, seed, at, &status);
+                fs::current_path(out);
+                if (part != Outcome::Stopped) break;
+                if (HeadlessShows() == shows) continue;
+                shows = HeadlessShows();
+                WriteFrame(out / (name + "-t" + std::to_string(++tick) + ".frame"));
+            }
+            shownAtLastWait = shownAtWait;
         }
     }
     return 0;
