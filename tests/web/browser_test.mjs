@@ -334,6 +334,16 @@ try {
     }
   });
 
+  await check('a page whose program cannot be loaded says so', async () => {
+    const broken = await browser.newPage();  // its failed load is the point, not a page error
+    await broken.route('**/snake.wasm', (route) => route.abort());
+    await broken.goto(address);
+    await waitForState(broken, 'failed');
+    const text = await broken.locator('#message').innerText();
+    expect(text.includes('fault in its program or its files'), `the page says "${text}"`);
+    await broken.close();
+  });
+
   await check('a page whose canvas cannot draw says "Graphics hardware not detected", and Enter ' +
               'ends the game', async () => {
     await page.close();  // the tab that plays
