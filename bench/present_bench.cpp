@@ -1,7 +1,8 @@
 // Cost of showing a frame in the desktop window: the palette conversion to
 // ARGB (for surfaces of another depth), the palette lookup and scale into the
 // window surface, the present alone, the whole BackendShow of a frame changed
-// on every row and on one row, and one game tick with its present.
+// on every row and on one row, and one game tick with its present, also with
+// its changes in one board row and in two far apart.
 // Run under a display (measure.sh starts Xvfb); without one it uses SDL's
 // invisible driver, which measures only the conversion and copies.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/sdl/window.h"
 #include "screen/board_view.h"
 #include "tick_game.h"
@@ -31,9 +33,15 @@ void FillFrame() {
     }
 }
 
+constexpr RowBand kAllRows{0, kScreenHeight};
+
 // Changes one pixel: one row of the frame differs from the last one shown.
-void TouchOneRow(int64_t i) {
-    gFrame[(i * 997) % gFrame.size()] ^= 1;
+// Returns that row.
+RowBand TouchOneRow(int64_t i) {
+    const size_t at = (i * 997) % gFrame.size();
+    gFrame[at] ^= 1;
+    const int y = static_cast<int>(at / kScreenWidth);
+    return RowBand{y, y + 1};
 }
 
 // Changes one pixel in every row: the whole picture is rewritten and shown.
@@ -59,7 +67,7 @@ void BM_ConvertAndUpload(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
         TouchEveryRow(i++);
-        UploadFrame(gFrame.data(), kScreenHeight);
+        UploadFrame(gFrame.data(), kScreenHeight, &kAllRows, 1);
     }
     PresentFrame(true);
 }
@@ -67,7 +75,7 @@ BENCHMARK(BM_ConvertAndUpload)->Unit(benchmark::kMicrosecond);
 
 // Showing the whole window surface, as after an exposure.
 void BM_PresentOnly(benchmark::State& state) {
-    UploadFrame(gFrame.data(), kScreenHeight);
+    UploadFrame(gFrame.data(), kScreenHeight, &kAllRows, 1);
     for (auto _ : state)
         PresentFrame(true);
 }
@@ -77,7 +85,7 @@ void BM_BackendShowFullFrame(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
         TouchEveryRow(i++);
-        BackendShow(gFrame.data(), kScreenHeight);
+        BackendShow(gFrame.data(), kScreenHeight, &kAllRows, 1);
     }
 }
 BENCHMARK(BM_BackendShowFullFrame)->Unit(benchmark::kMicrosecond);
@@ -85,8 +93,8 @@ BENCHMARK(BM_BackendShowFullFrame)->Unit(benchmark::kMicrosecond);
 void BM_BackendShowOneRowChanged(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
-        TouchOneRow(i++);
-        BackendShow(gFrame.data(), kScreenHeight);
+        const RowBand row = TouchOneRow(i++);
+        BackendShow(gFrame.data(), kScreenHeight, &row, 1);
     }
 }
 BENCHMARK(BM_BackendShowOneRowChanged)->Unit(benchmark::kMicrosecond);
@@ -96,14 +104,44 @@ BENCHMARK(BM_BackendShowOneRowChanged)->Unit(benchmark::kMicrosecond);
 void BM_TickWithPresent(benchmark::State& state) {
     TickGame game;
     SetUpTickGame(game);
-    BackendShow(ScreenPixels(), getmaxy() + 1);
+    ShowChangedScreen();
     for (auto _ : state) {
         StepRight(game);
         DrawBoard(game.board);
-        BackendShow(ScreenPixels(), getmaxy() + 1);
+        ShowChangedScreen();
     }
 }
 BENCHMARK(BM_TickWithPresent)->Unit(benchmark::kMicrosecond);
+
+// A tick whose changes lie in the board rows `state.range(0)` and
+// `state.range(1)`: a head cell appears in the one and a tail cell goes in
+// the other, as when the snake's ends lie far apart; then the repaint and the
+// present. Rows 3 and 3 is the one-row case to compare with.
+void BM_TickChangingRows(benchmark::State& state) {
+    TickGame game;
+    SetUpTickGame(game);
+    const int headRow = static_cast<int>(state.range(0));
+    const int tailRow = static_cast<int>(state.range(1));
+    for (int x = 1; x <= kBoardCols; ++x)
+        game.board.at(x, tailRow) = CellCode::Snake;
+    DrawBoard(game.board);
+    ShowChangedScreen();
+    int64_t i = 0;
+    for (auto _ : state) {
+        const int x = static_cast<int>(i++ % kBoardCols) + 1;
+        CellCode& head = game.board.at(x, headRow);
+        head = head == CellCode::Snake ? CellCode::Empty : CellCode::Snake;
+        CellCode& tail = game.board.at(kBoardCols + 1 - x, tailRow);
+        tail = tail == CellCode::Snake ? CellCode::Empty : CellCode::Snake;
+        DrawBoard(game.board);
+        ShowChangedScreen();
+    }
+}
+BENCHMARK(BM_TickChangingRows)
+    ->Args({3, 3})
+    ->Args({1, 40})
+    ->ArgNames({"head", "tail"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,9 +1,13 @@
 // The drawing services on the headless backend: start-up and errors, exact
 // pixels of the primitives with viewports and clipping, text in the three
-// fonts, the stroke font reader and lookup, and the dirty flag.
+// fonts, the stroke font reader and lookup, and what the waits learn of the
+// drawing: the dirty flag, the rows written and the drawing count.
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/font_default.h"
 #include "platform/font_stroke.h"
 #include "platform/graphics.h"
@@ -661,29 +666,77 @@ TEST_F(StrokeFontLookupTest, TheCurrentDirectoryComesFirst) {
     EXPECT_EQ(textwidth("Exit"), 64);
 }
 
-// ---- the dirty flag ----
+// ---- what the waits learn: the dirty flag, the rows written, the count ----
 
-TEST_F(GraphicsTest, OnlyOperationsThatChangePixelsMarkTheScreenDirty) {
+// The bands are top to bottom, apart, on the screen, at most kMaxRowBands.
+void ExpectOrderedBands(const RowBand* bands, int count) {
+    ASSERT_GE(count, 0);
+    ASSERT_LE(count, kMaxRowBands);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_GE(bands[i].top, i == 0 ? 0 : bands[i - 1].bottom + 1) << "band " << i;
+        EXPECT_LT(bands[i].top, bands[i].bottom) << "band " << i;
+        EXPECT_LE(bands[i].bottom, kScreenHeight) << "band " << i;
+    }
+}
+
+// Rows that differ between two screens but lie in none of the bands.
+std::vector<int> RowsLeftOut(const Picture& before, const Picture& after, const RowBand* bands,
+                             int count) {
+    std::vector<int> left;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const auto row = static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+        if (std::equal(before.begin() + row, before.begin() + row + kScreenWidth,
+                       after.begin() + row))
+            continue;
+        bool in = false;
+        for (int i = 0; i < count; ++i)
+            in = in || (bands[i].top <= y && y < bands[i].bottom);
+        if (!in) left.push_back(y);
+    }
+    return left;
+}
+
+TEST_F(GraphicsTest, DrawingMarksTheScreenDirtyItsRowsChangedAndMovesTheCount) {
     const struct {
         const char* what;
         void (*op)();
         bool dirties;
+        bool counts;  // moves DrawingCount
     } cases[] = {
-        {"initgraph", [] { StartScreen(); }, true},
-        {"cleardevice", [] { cleardevice(); }, true},
-        {"clearviewport", [] { clearviewport(); }, true},
-        {"putpixel", [] { putpixel(1, 1, RED); }, true},
-        {"line", [] { line(1, 1, 9, 4); }, true},
-        {"horizontal line", [] { line(1, 1, 9, 1); }, true},
-        {"rectangle", [] { rectangle(1, 1, 9, 4); }, true},
-        {"bar", [] { bar(1, 1, 9, 4); }, true},
-        {"outtext", [] { outtext("Help"); }, true},
+        {"initgraph", [] { StartScreen(); }, true, true},
+        {"cleardevice", [] { cleardevice(); }, true, true},
+        {"clearviewport",
+         [] {
+             setviewport(100, 200, 300, 260, false);
+             clearviewport();
+         },
+         true, true},
+        {"putpixel", [] { putpixel(1, 1, RED); }, true, true},
+        {"line", [] { line(1, 1, 9, 400); }, true, true},
+        {"steep line in a viewport",
+         [] {
+             setviewport(30, 40, 200, 470, true);
+             line(100, 0, 90, 500);
+         },
+         true, true},
+        {"horizontal line", [] { line(1, 1, 9, 1); }, true, true},
+        {"rectangle", [] { rectangle(1, 1, 9, 4); }, true, true},
+        {"bar", [] { bar(1, 1, 9, 4); }, true, true},
+        {"tall bar cut by the viewport",
+         [] {
+             setviewport(0, 130, 639, 300, true);
+             bar(5, -50, 600, 400);
+         },
+         true, true},
+        {"outtext", [] { outtext("Help"); }, true, true},
         {"stroke outtextxy",
          [] {
              settextstyle(GOTHIC_FONT, HORIZ_DIR, 2);
              outtextxy(5, 5, "Help");
          },
-         true},
+         true, true},
+        {"setviewport, even to the same rectangle",
+         [] { setviewport(0, 0, kScreenWidth - 1, kScreenHeight - 1, true); }, false, true},
         {"styles and position",
          [] {
              setcolor(RED);
@@ -691,25 +744,102 @@ TEST_F(GraphicsTest, OnlyOperationsThatChangePixelsMarkTheScreenDirty) {
              setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
              settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 7);
              moveto(3, 3);
-             setviewport(1, 1, 100, 100, true);
+             (void)getpixel(3, 3);
          },
-         false},
-        {"drawing clipped away",
-         [] {
-             setviewport(10, 10, 20, 20, true);
-             bar(50, 50, 60, 60);
-             line(-30, -5, -1, -9);
-             putpixel(-1, 0, RED);
-         },
-         false},
+         false, false},
+        {"a rejected viewport", [] { setviewport(10, 10, 5, 5, true); }, false, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         StartScreen();
+        // A background every operation changes, in the default styles.
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                putpixel(x, y, 1 + (x + y) % 3);
         ScreenShown();
         ASSERT_FALSE(ScreenDirty());
+        std::array<RowBand, kMaxRowBands> bands{};
+        ASSERT_EQ(ScreenChangedRows(bands.data()), 0);
+        const Picture before = Snapshot();
+        const uint64_t count = DrawingCount();
         c.op();
-        EXPECT_EQ(ScreenDirty(), c.dirties) << c.what;
+        EXPECT_EQ(ScreenDirty(), c.dirties);
+        EXPECT_EQ(DrawingCount() != count, c.counts);
+        const int n = ScreenChangedRows(bands.data());
+        ExpectOrderedBands(bands.data(), n);
+        EXPECT_EQ(n > 0, c.dirties);
+        EXPECT_EQ(RowsLeftOut(before, Snapshot(), bands.data(), n), std::vector<int>{});
     }
+}
+
+TEST_F(GraphicsTest, DrawingClippedAwayChangesNothingAndCountsNothing) {
+    ScreenShown();
+    setviewport(10, 10, 20, 20, true);
+    const uint64_t count = DrawingCount();
+    bar(50, 50, 60, 60);
+    line(-30, -5, -1, -9);
+    putpixel(-1, 0, RED);
+    EXPECT_FALSE(ScreenDirty());
+    EXPECT_EQ(DrawingCount(), count);
+    std::array<RowBand, kMaxRowBands> bands{};
+    EXPECT_EQ(ScreenChangedRows(bands.data()), 0);
+}
+
+TEST_F(GraphicsTest, ChangedRowsStayCloseToTheRowsWrittenAndFitTheBands) {
+    struct RowsCase {
+        const char* what;
+        std::vector<int> rows;  // a pixel is put in each
+        int bands;              // how many bands come out
+        int mostRows;           // all bands together hold at most this many rows
+    };
+    std::vector<int> many;
+    for (int y = 5; y < kScreenHeight; y += 24)
+        many.push_back(y);
+    const RowsCase cases[] = {
+        {"one row", {100}, 1, 8},
+        {"a head and a tail far apart", {14, 326}, 2, 16},
+        {"neighbouring rows", {100, 101, 102}, 1, 16},
+        {"the last row", {479}, 1, 8},
+        {"more runs than bands", many, kMaxRowBands, kScreenHeight},
+    };
+    for (const RowsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartScreen();
+        ScreenShown();
+        const Picture before = Snapshot();
+        for (int y : c.rows)
+            putpixel(7, y, WHITE);
+        std::array<RowBand, kMaxRowBands> bands{};
+        const int n = ScreenChangedRows(bands.data());
+        ExpectOrderedBands(bands.data(), n);
+        EXPECT_EQ(n, c.bands);
+        int rows = 0;
+        for (int i = 0; i < n; ++i)
+            rows += bands[i].bottom - bands[i].top;
+        EXPECT_LE(rows, c.mostRows);
+        EXPECT_EQ(RowsLeftOut(before, Snapshot(), bands.data(), n), std::vector<int>{});
+    }
+    // Once shown, nothing is left to show.
+    ScreenShown();
+    std::array<RowBand, kMaxRowBands> bands{};
+    EXPECT_EQ(ScreenChangedRows(bands.data()), 0);
+}
+
+TEST_F(GraphicsTest, TheTestDisplayCountsChangedRowsLeftOutOfTheBands) {
+    // The check that the replays rely on must see a band that misses a row.
+    const RowBand all{0, kScreenHeight};
+    BackendShow(ScreenPixels(), kScreenHeight, &all, 1);
+    putpixel(3, 40, WHITE);
+    putpixel(3, 300, WHITE);
+    const RowBand first{32, 48};
+    BackendShow(ScreenPixels(), kScreenHeight, &first, 1);
+    EXPECT_EQ(HeadlessRowsShownStale(), 1);
+    // A short frame: the rows below it show black, which they already are.
+    BackendShow(ScreenPixels(), 200, &first, 1);
+    EXPECT_EQ(HeadlessRowsShownStale(), 1);
+    const RowBand second{296, 304};
+    BackendShow(ScreenPixels(), kScreenHeight, &second, 1);
+    EXPECT_EQ(HeadlessRowsShownStale(), 1);
 }
 
 }  // namespace

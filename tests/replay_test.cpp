@@ -1,7 +1,8 @@
 // Whole games replayed on the headless backend: a fixed clock seed, the
 // shipped data files and a script of timed keys in; the board read back from
-// the screen's cell colours, the status panel and the files out. And the two
-// saves that rewrite a file, killed at each of their file steps in turn.
+// the screen's cell colours, the status panel and the files out; every
+// screen of whole games compared with whole repaints of the board. And the
+// two saves that rewrite a file, killed at each of their file steps in turn.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,7 +19,9 @@
 #include "game/scores.h"
 #include "platform/arena.h"
 #include "platform/graphics.h"
+#include "screen/board_view.h"
 #include "screen/startup.h"
+#include "shell/main_loop.h"
 #include "shell/settings.h"
 #include "shell/start_game.h"
 #include "test_support.h"
@@ -206,6 +209,10 @@ class ReplayTest : public HeadlessTest {
         shippedTable = ReadFile("high sco.txt");
         ASSERT_EQ(ReadFile("settings.dat"), std::string({'\x01', char(kShippedSpeed)}));
     }
+    void TearDown() override {
+        SetBoardPaintMemory(true);
+        HeadlessTest::TearDown();
+    }
     // A fresh run of the program that starts a game from the main menu's
     // cleared screen, with `keys` typed and the clock stopped at `limit`.
     Stop Replay(const std::vector<TimedKey>& keys, int64_t limit = int64_t{3600} * 1000000) {
@@ -380,6 +387,116 @@ TEST_F(ReplayTest, EscDuringPlayEndsWithoutGameOverAndLeavesTheTableAlone) {
     EXPECT_EQ(ReadFile("high sco.txt"), shippedTable);
     EXPECT_FALSE(FileExists("temp.txt"));
     EXPECT_EQ(HeadlessFileSteps(), 0) << "a game ended by Esc changes nothing on the disk";
+}
+
+// ---- Painting only what changed ----
+
+// Where the food lies on a board picture.
+Cell FoodOf(const Picture& picture) {
+    for (int y = 1; y <= kBoardRows; ++y) {
+        const auto x = picture[y - 1].find('*');
+        if (x != std::string::npos) return {static_cast<int>(x) + 1, y};
+    }
+    return {0, 0};
+}
+
+// The screen at every wait of a whole run of the program, and what it took.
+struct RunRecord {
+    std::vector<FrameRecord> frames;
+    int staleRows = 0;
+    uint64_t drawings = 0;
+    int status = -1;
+};
+
+TEST_F(ReplayTest, EveryFrameOfWholeGamesIsTheOneThatWholeRepaintsGive) {
+    // Game A eats five foods, each found on the board just after the meal
+    // before, then turns back into its own body. Worked out with whole
+    // repaints, so that the plan does not rest on what is tested.
+    constexpr int kMeals = 5;
+    SetBoardPaintMemory(false);
+    ASSERT_EQ(Replay({}), Stop::KeyWait);
+    Picture board = BoardPicture();
+    std::vector<Dir> moves;
+    Cell head{6, 3};
+    for (int meal = 0; meal < kMeals; ++meal) {
+        const Cell food = FoodOf(board);
+        const std::vector<Dir> path = PathTo(board, head, food);
+        ASSERT_FALSE(path.empty()) << "no way to the food of meal " << meal;
+        moves.insert(moves.end(), path.begin(), path.end());
+        head = food;
+        const int64_t afterMeal = static_cast<int64_t>(moves.size() - 1) * kTick + kTick / 2;
+        ASSERT_EQ(Replay(SteerScript(moves), afterMeal), Stop::TimeLimit);
+        board = BoardPicture();
+        ASSERT_EQ(CountCells(board, 's'), 5 + meal);
+    }
+    const Dir last = moves.back();
+    std::optional<Dir> side;
+    for (Dir d : kDirs) {
+        if (d == last || d == Opposite(last)) continue;
+        const Cell p1 = Next(head, d);
+        if (At(board, p1) == '.' && At(board, Next(p1, Opposite(last))) == '.') side = d;
+    }
+    ASSERT_TRUE(side.has_value()) << "no room to turn back";
+    moves.insert(moves.end(), {*side, Opposite(last), Opposite(*side)});
+    const int64_t crashAt = static_cast<int64_t>(moves.size() - 1) * kTick;
+
+    // The whole program: the menu starts game A; after "Game Over" and Enter
+    // the menu starts game B, which moves, pauses, moves on and ends with
+    // Esc; Esc in the menu ends the program.
+    std::vector<TimedKey> keys = {{kEnter, 0}};
+    for (const TimedKey& k : SteerScript(moves))
+        keys.push_back(k);
+    const int64_t gameB = crashAt + 3 * kTick;
+    const std::vector<TimedKey> rest = {
+        {kEnter, crashAt + kTick / 2},
+        {kEnter, gameB},
+        {kUp, gameB},
+        {Char('p'), gameB + kTick + kTick / 2},
+        {kRight, gameB + 5 * kTick},
+        {kEsc, gameB + 7 * kTick + kTick / 2},
+        {kEsc, gameB + 10 * kTick},
+    };
+    keys.insert(keys.end(), rest.begin(), rest.end());
+
+    for (int height : {480, 350}) {
+        SCOPED_TRACE(testing::Message() << "screen of " << height << " rows");
+        auto run = [&](bool memory) {
+            RunRecord record;
+            HeadlessReset();
+            WriteFile("high sco.txt", shippedTable);
+            HeadlessSetScreenHeight(height);
+            HeadlessSetClockSeed(kSeed);
+            SetBoardPaintMemory(memory);
+            HeadlessLogFrames();
+            for (const TimedKey& k : keys)
+                HeadlessKeys({k.key}, k.at);
+            const uint64_t drawings = DrawingCount();
+            record.status = ExitStatusOf([] { MainLoop(); });
+            SetBoardPaintMemory(true);
+            record.frames = HeadlessFrameLog();
+            record.staleRows = HeadlessRowsShownStale();
+            record.drawings = DrawingCount() - drawings;
+            return record;
+        };
+        const RunRecord painted = run(true);
+        const RunRecord whole = run(false);
+
+        // Both runs went the whole way: game A's score is in the table.
+        EXPECT_EQ(painted.status, 0);
+        EXPECT_EQ(ReadFile("high sco.txt"), shippedTable + std::to_string(9 * kMeals) + "\r\n");
+        EXPECT_EQ(HeadlessPendingKeys(), 0);
+        EXPECT_GT(painted.frames.size(), moves.size());
+
+        ASSERT_EQ(painted.frames.size(), whole.frames.size());
+        for (std::size_t i = 0; i < painted.frames.size(); ++i) {
+            ASSERT_EQ(painted.frames[i], whole.frames[i])
+                << "the screen differs at wait " << i << ", time " << whole.frames[i].at;
+        }
+        EXPECT_EQ(painted.staleRows, 0);
+        EXPECT_EQ(whole.staleRows, 0);
+        // And the painter did skip: most ticks paint two or three cells.
+        EXPECT_LT(painted.drawings * 5, whole.drawings);
+    }
 }
 
 // ---- Kills during a save ----

@@ -2,6 +2,8 @@
 // the game screen's frame, grid, panel and hint, the status values and the
 // board's picture.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -271,8 +273,171 @@ class BoardViewTest : public HeadlessTest {
         HeadlessTest::SetUp();
         board.cells.fill(CellCode::Empty);
     }
+    void TearDown() override {
+        SetBoardPaintMemory(true);
+        HeadlessTest::TearDown();
+    }
     Board board{};
 };
+
+// A board with every code: a wall along row 20, a snake in row 3, food.
+Board MixedBoard() {
+    Board board{};
+    board.cells.fill(CellCode::Empty);
+    for (int x = 10; x <= 40; ++x)
+        board.at(x, 20) = CellCode::Wall;
+    for (int x = 3; x <= 6; ++x)
+        board.at(x, 3) = CellCode::Snake;
+    board.at(25, 30) = CellCode::Food;
+    board.at(50, 40) = CellCode::Food;
+    return board;
+}
+
+TEST_F(BoardViewTest, AnUnchangedBoardPaintsNothingAndAChangedCellOnlyItself) {
+    StartGraphics();
+    DrawGameScreen();
+    board = MixedBoard();
+    DrawBoard(board);
+    ScreenShown();
+    const uint64_t count = DrawingCount();
+    DrawBoard(board);
+    EXPECT_FALSE(ScreenDirty());
+    EXPECT_EQ(DrawingCount(), count);
+
+    // One step: a head cell appears in row 3, the tail's cell goes.
+    const Picture before = Snapshot();
+    board.at(7, 3) = CellCode::Snake;
+    board.at(3, 3) = CellCode::Empty;
+    DrawBoard(board);
+    const Picture after = Snapshot();
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        changed += after[i] != before[i] ? 1 : 0;
+    EXPECT_EQ(changed, 2 * 49);
+    EXPECT_EQ(CountColour(59, 27, 65, 33, GREEN), 49) << "cell (7, 3)";
+    EXPECT_EQ(CountColour(27, 27, 33, 33, LIGHTGREEN), 49) << "cell (3, 3)";
+    // Only the rows of row 3's cells, screen rows 27 to 33, are to be shown.
+    std::array<RowBand, kMaxRowBands> bands{};
+    ASSERT_EQ(ScreenChangedRows(bands.data()), 1);
+    EXPECT_LE(bands[0].top, 27);
+    EXPECT_GE(bands[0].bottom, 34);
+    EXPECT_LE(bands[0].bottom - bands[0].top, 16);
+
+    // The fill style is the last cell's colour, though that cell was skipped.
+    bar(500, 300, 500, 300);
+    EXPECT_EQ(ViewPixel(500, 300), LIGHTMAGENTA);
+}
+
+// What may come between two paints of the board. Each is played twice, with
+// the painter's memory and with whole repaints, and the screens must match.
+struct BetweenPaintsCase {
+    const char* what;
+    int screenHeight;
+    bool touchesBoard;  // changes pixels of the board's cells by itself
+    void (*between)(Board& board);
+};
+
+const BetweenPaintsCase kBetweenPaints[] = {
+    {"nothing", 480, false, [](Board&) {}},
+    {"a bar over a cell", 480, true,
+     [](Board&) {
+         setfillstyle(SOLID_FILL, RED);
+         bar(74, 74, 76, 76);
+     }},
+    {"a pixel", 480, true, [](Board&) { putpixel(3, 3, WHITE); }},
+    {"a line across the board", 480, true,
+     [](Board&) {
+         setcolor(WHITE);
+         line(0, 100, 399, 130);
+     }},
+    {"text over the board", 480, true,
+     [](Board&) {
+         setcolor(WHITE);
+         settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
+         outtextxy(250, 270, "Game Over");
+     }},
+    {"cleardevice", 480, true, [](Board&) { cleardevice(); }},
+    {"clearviewport", 480, true, [](Board&) { clearviewport(); }},
+    {"a status value", 480, false,
+     [](Board&) {
+         setcolor(WHITE);
+         settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+         DrawStatusValue(StatusValue::Score, "9");
+     }},
+    {"the board painted in another viewport", 480, true,
+     [](Board& board) {
+         setviewport(60, 50, 639, 479, true);
+         DrawBoard(board);
+         setviewport(10, 10, 639, 479, true);
+     }},
+    {"graphics started again and the game screen drawn", 480, true,
+     [](Board&) {
+         StartGraphics();
+         DrawGameScreen();
+     }},
+    {"the game screen drawn again", 480, true,
+     [](Board&) {
+         setviewport(0, 0, 639, 479, true);
+         DrawGameScreen();
+     }},
+    {"another game's board", 480, false,
+     [](Board& board) {
+         board.cells.fill(CellCode::Empty);
+         for (int y = 1; y <= kBoardRows; ++y)
+             board.at(30, y) = CellCode::Wall;
+     }},
+    {"a short screen, a bar over the cut cells", 200, true,
+     [](Board&) {
+         setfillstyle(SOLID_FILL, WHITE);
+         bar(0, 150, 399, 250);
+     }},
+};
+
+TEST_F(BoardViewTest, WhateverDrawsBetweenPaintsTheBoardShowsAsAfterAWholeRepaint) {
+    for (const BetweenPaintsCase& c : kBetweenPaints) {
+        SCOPED_TRACE(c.what);
+        auto play = [&c](bool memory, Picture* betweenBefore, Picture* betweenAfter) {
+            HeadlessReset();
+            SetBoardPaintMemory(memory);
+            HeadlessSetScreenHeight(c.screenHeight);
+            StartGraphics();
+            DrawGameScreen();
+            Board board = MixedBoard();
+            DrawBoard(board);
+            board.at(7, 3) = CellCode::Snake;
+            board.at(3, 3) = CellCode::Empty;
+            DrawBoard(board);
+            if (betweenBefore != nullptr) *betweenBefore = Snapshot();
+            c.between(board);
+            if (betweenAfter != nullptr) *betweenAfter = Snapshot();
+            // The next tick: a step, a meal, a cell below the short screen's edge.
+            board.at(8, 3) = CellCode::Snake;
+            board.at(4, 3) = CellCode::Empty;
+            board.at(25, 30) = CellCode::Snake;
+            board.at(12, 24) = CellCode::Food;
+            DrawBoard(board);
+            return Snapshot();
+        };
+        Picture before, after;
+        const Picture withMemory = play(true, &before, &after);
+        const Picture whole = play(false, nullptr, nullptr);
+        const auto differ = std::mismatch(withMemory.begin(), withMemory.end(), whole.begin());
+        if (differ.first != withMemory.end()) {
+            const auto at = differ.first - withMemory.begin();
+            ADD_FAILURE() << "pixel " << at % kScreenWidth << "," << at / kScreenWidth << " is "
+                          << int(*differ.first) << ", a whole repaint gives "
+                          << int(*differ.second);
+        }
+        if (c.touchesBoard) {
+            // The case is worth its place: it changes what the board showed.
+            bool touched = false;
+            for (int y = 1 + kCorner; y < 320 + kCorner && !touched; ++y)
+                for (int x = 1 + kCorner; x < 400 + kCorner && !touched; ++x)
+                    touched = before[y * kScreenWidth + x] != after[y * kScreenWidth + x];
+            EXPECT_TRUE(touched) << "the case leaves the board's pixels alone";
+        }
+    }
+}
 
 TEST_F(BoardViewTest, CornerCellsCoverTheirSevenBySevenSquares) {
     StartGraphics();

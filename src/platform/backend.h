@@ -6,15 +6,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/graphics.h"
+
 // Opens the screen on the first call (later calls keep the same window) and
 // gives its largest x and y; returns grOk or a graphics error code. Called by
 // initgraph.
 int BackendOpenScreen(int* maxX, int* maxY);
 // Hides the screen again; called by closegraph.
 void BackendCloseScreen();
-// Shows `height` rows of the 640-wide palette-index buffer. Called by the waits
-// when the buffer changed.
-void BackendShow(const uint8_t* pixels, int height);
+// Shows `height` rows of the 640-wide palette-index buffer, rows from `height`
+// on as black. Only the rows in the `count` bands (top to bottom, apart) may
+// differ from the last frame shown; the rest are taken as they were. Called by
+// the waits when the buffer changed, with the rows written since.
+void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int count);
 // Handles pending events (keys go to PushKeystroke) and sleeps until
 // `untilMicros` on BackendNowMicros' clock or until a key arrives, whichever is
 // first. `untilMicros` of INT64_MAX waits for a key only.

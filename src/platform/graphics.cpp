@@ -1,12 +1,14 @@
 // The screen buffer and the drawing state behind graphics.h: start-up and
 // error texts, viewport and clipping, current position, colours, pixels,
-// lines, rectangles and bars. Text lives in text.cpp.
+// lines, rectangles and bars, and the record of the rows written since the
+// buffer was last shown. Text lives in text.cpp.
 #include "platform/graphics.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -34,10 +36,34 @@ struct GraphState {
     uint8_t color = WHITE;
     uint8_t barColor = WHITE;  // what bar paints: 0 for EMPTY_FILL, else the fill colour
     bool dirty = false;
+    uint64_t drawings = 0;  // DrawingCount
 };
 
 GraphState g;
 std::array<uint8_t, kScreenWidth * kScreenHeight> gScreen{};
+// The screen rows written since the buffer was last shown, in blocks of 8:
+// bit b stands for rows 8b to 8b + 7 (60 blocks of the 480 rows).
+constexpr int kRowsPerBlock = 8;
+static_assert(kScreenHeight % kRowsPerBlock == 0 && kScreenHeight / kRowsPerBlock <= 64);
+uint64_t gBlocksWritten = 0;
+
+inline uint64_t BlockBit(int y) {
+    return uint64_t{1} << (static_cast<unsigned>(y) / kRowsPerBlock);
+}
+
+// Records a write to screen rows y1 to y2 (inclusive, on the screen). Hot:
+// one word operation, whatever the height.
+inline void RowsWritten(int y1, int y2) {
+    const unsigned first = static_cast<unsigned>(y1) / kRowsPerBlock;
+    const unsigned last = static_cast<unsigned>(y2) / kRowsPerBlock;
+    gBlocksWritten |= (~uint64_t{0} >> (63 - last)) & (~uint64_t{0} << first);
+    g.dirty = true;
+    ++g.drawings;
+}
+
+void WholeScreenWritten() {
+    RowsWritten(0, kScreenHeight - 1);
+}
 
 uint8_t PaletteIndex(int color) {
     return static_cast<uint8_t>(color & 15);
@@ -65,6 +91,7 @@ inline void FillScreenRect(int x1, int y1, int x2, int y2, uint8_t color) {
     x2 = std::min(x2, g.clip.x2);
     y2 = std::min(y2, g.clip.y2);
     if (x1 > x2 || y1 > y2) return;
+    RowsWritten(y1, y2);
     const int width = x2 - x1 + 1;
     uint8_t* row = gScreen.data() + y1 * kScreenWidth + x1;
     uint8_t* const end = gScreen.data() + y2 * kScreenWidth + x1;
@@ -85,7 +112,6 @@ inline void FillScreenRect(int x1, int y1, int x2, int y2, uint8_t color) {
         for (; row <= end; row += kScreenWidth)
             std::memset(row, color, width);
     }
-    g.dirty = true;
 }
 
 // A vertical run at screen column `sx` from `sy1` to `sy2` (sy1 <= sy2).
@@ -97,7 +123,7 @@ void VerticalLine(int sx, int sy1, int sy2, uint8_t color) {
     uint8_t* p = gScreen.data() + sy1 * kScreenWidth + sx;
     for (int y = sy1; y <= sy2; ++y, p += kScreenWidth)
         *p = color;
-    g.dirty = true;
+    RowsWritten(sy1, sy2);
 }
 
 // Bresenham from (x1, y1) to (x2, y2) in screen coordinates, both ends drawn,
@@ -106,7 +132,7 @@ void VerticalLine(int sx, int sy1, int sy2, uint8_t color) {
 void ScreenLine(int x1, int y1, int x2, int y2, uint8_t color) {
     const int dx = std::abs(x2 - x1);
     const int dy = std::abs(y2 - y1);
-    bool drawn = false;
+    uint64_t blocks = 0;  // the blocks of the rows drawn in
     if (dx >= dy) {
         if (x1 > x2) {
             std::swap(x1, x2);
@@ -117,7 +143,7 @@ void ScreenLine(int x1, int y1, int x2, int y2, uint8_t color) {
         for (int x = x1, y = y1; x <= x2; ++x) {
             if (InClip(x, y)) {
                 gScreen[y * kScreenWidth + x] = color;
-                drawn = true;
+                blocks |= BlockBit(y);
             }
             err -= dy;
             if (err < 0) {
@@ -135,7 +161,7 @@ void ScreenLine(int x1, int y1, int x2, int y2, uint8_t color) {
         for (int y = y1, x = x1; y <= y2; ++y) {
             if (InClip(x, y)) {
                 gScreen[y * kScreenWidth + x] = color;
-                drawn = true;
+                blocks |= BlockBit(y);
             }
             err -= dx;
             if (err < 0) {
@@ -144,7 +170,11 @@ void ScreenLine(int x1, int y1, int x2, int y2, uint8_t color) {
             }
         }
     }
-    if (drawn) g.dirty = true;
+    if (blocks != 0) {
+        gBlocksWritten |= blocks;
+        g.dirty = true;
+        ++g.drawings;
+    }
 }
 
 // The screen comes from the backend, not from a driver file; "display" is
@@ -176,7 +206,7 @@ void initgraph(int* driver, int* mode, const char* path) {
     g.color = WHITE;
     setfillstyle(SOLID_FILL, WHITE);
     gScreen.fill(0);
-    g.dirty = true;
+    WholeScreenWritten();
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
     // Mode numbers by the number of rows: 200, 350 and 480.
     if (mode != nullptr) *mode = g.maxY >= 479 ? 2 : (g.maxY >= 349 ? 1 : 0);
@@ -223,7 +253,7 @@ int getmaxy() {
 
 void cleardevice() {
     gScreen.fill(0);
-    g.dirty = true;
+    WholeScreenWritten();
     g.cpX = 0;
     g.cpY = 0;
 }
@@ -238,6 +268,8 @@ void setviewport(int x1, int y1, int x2, int y2, bool clip) {
     UpdateClip();
     g.cpX = 0;
     g.cpY = 0;
+    // What was drawn in viewport coordinates now lies elsewhere.
+    ++g.drawings;
 }
 
 void clearviewport() {
@@ -274,7 +306,7 @@ void putpixel(int x, int y, int color) {
     const int sy = g.view.y1 + y;
     if (!InClip(sx, sy)) return;
     gScreen[sy * kScreenWidth + sx] = PaletteIndex(color);
-    g.dirty = true;
+    RowsWritten(sy, sy);
 }
 
 int getpixel(int x, int y) {
@@ -334,4 +366,41 @@ bool ScreenDirty() {
 }
 void ScreenShown() {
     g.dirty = false;
+    gBlocksWritten = 0;
+}
+
+int ScreenChangedRows(RowBand* bands) {
+    // The runs of written blocks, top to bottom, in block numbers.
+    constexpr int kMostRuns = kScreenHeight / kRowsPerBlock / 2;
+    std::array<RowBand, kMostRuns> runs{};
+    int count = 0;
+    for (int b = 0; b < kScreenHeight / kRowsPerBlock; ++b) {
+        if (((gBlocksWritten >> b) & 1) == 0) continue;
+        if (count > 0 && runs[count - 1].bottom == b) {
+            runs[count - 1].bottom = b + 1;
+        } else {
+            runs[count++] = RowBand{b, b + 1};
+        }
+    }
+    // The widest gaps between runs separate the bands; runs across the others
+    // join, when there are more runs than bands.
+    std::array<int, kMostRuns> gapsWidestFirst{};  // gap i lies below run i
+    const int gaps = std::max(count - 1, 0);
+    std::iota(gapsWidestFirst.begin(), gapsWidestFirst.begin() + gaps, 0);
+    auto width = [&runs](int gap) { return runs[gap + 1].top - runs[gap].bottom; };
+    std::stable_sort(gapsWidestFirst.begin(), gapsWidestFirst.begin() + gaps,
+                     [&width](int a, int b) { return width(a) > width(b); });
+    std::array<bool, kMostRuns> separates{};
+    for (int i = 0; i < std::min(gaps, kMaxRowBands - 1); ++i)
+        separates[gapsWidestFirst[i]] = true;
+    int bandCount = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i == 0 || separates[i - 1]) bands[bandCount++].top = runs[i].top * kRowsPerBlock;
+        bands[bandCount - 1].bottom = runs[i].bottom * kRowsPerBlock;
+    }
+    return bandCount;
+}
+
+uint64_t DrawingCount() {
+    return g.drawings;
 }

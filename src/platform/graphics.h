@@ -112,8 +112,29 @@ const uint8_t* ScreenPixels();
 bool GraphicsActive();
 // True when the buffer changed since the last ScreenShown().
 bool ScreenDirty();
-// Called by the waits once a backend has shown the buffer.
+// Called by the waits once a backend has shown the buffer; forgets the rows
+// written.
 void ScreenShown();
+
+// Screen rows [top, bottom), 0-based.
+struct RowBand {
+    int top;
+    int bottom;
+};
+// Most bands ScreenChangedRows gives.
+constexpr int kMaxRowBands = 8;
+// Fills `bands` with up to kMaxRowBands bands, top to bottom and apart, that
+// hold every screen row a drawing call wrote since the last ScreenShown() (all
+// 480 rows after initgraph and cleardevice); returns how many (0 when none).
+// The rows are kept in blocks of 8, so a band may hold a few rows more at its
+// ends; runs of written blocks are joined into one band only when there are
+// more than kMaxRowBands, across the narrowest gaps. Called by the waits before
+// they show the buffer, so that a backend looks at those rows only.
+int ScreenChangedRows(RowBand* bands);
+// Counts the calls that wrote pixels, cleared the screen or set the viewport
+// since the program started. A caller that remembers what it drew knows the
+// screen still holds it while the count has not moved since its own drawing.
+uint64_t DrawingCount();
 
 // Test hook: the system directory searched for the stroke font files after the
 // current one (nullptr: the default /usr/share/hershey-fonts). Also forgets the

@@ -44,7 +44,9 @@ QueuedKey PopKeystroke() {
 
 void ShowChangedScreen() {
     if (GraphicsActive() && ScreenDirty()) {
-        BackendShow(ScreenPixels(), getmaxy() + 1);
+        std::array<RowBand, kMaxRowBands> bands;
+        const int count = ScreenChangedRows(bands.data());
+        BackendShow(ScreenPixels(), getmaxy() + 1, bands.data(), count);
         ScreenShown();
     }
 }

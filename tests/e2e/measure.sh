@@ -1,8 +1,8 @@
 #!/bin/bash
 # Prints the desktop program's figures under a private Xvfb: time from process
 # start to the first menu frame, CPU share and peak memory of a menu waiting
-# 10 s, Delay's lateness with a frame shown inside each wait, and the present
-# benchmark. Usage: tests/e2e/measure.sh [build-dir]   (not part of ctest)
+# 10 s, Delay's lateness with a frame shown inside each wait, how soon a wait
+# wakes for a key, and the present benchmark. Usage: tests/e2e/measure.sh [build-dir]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../../data" E2E_OUT="$build/tests/e2e/shots"
@@ -51,7 +51,7 @@ kill "$SNAKE_PID"
 wait "$SNAKE_PID" 2>/dev/null
 SNAKE_PID=""
 
-echo "== Delay lateness with a frame shown inside each wait"
+echo "== Delay lateness with a frame shown inside each wait; a wait's wake for a key"
 "$build/tests/e2e/delay_measure"
 
 echo "== present benchmark"

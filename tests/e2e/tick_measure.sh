@@ -3,8 +3,10 @@
 # speed levels 0, 5 and 9 a game runs ~5 s along a row of a wall-free
 # labyrinth; the frame trace (SNAKE_TRACE_FRAMES=1, one frame a tick, shown at
 # the start of the tick's Delay) gives the tick periods, and their lateness
-# against 190 - 20 x level ms is printed. Then the CPU share of a game at level
-# 5 over 10 s. Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
+# against 190 - 20 x level ms is printed. Then the CPU share of one core that a
+# game at levels 5 and 9 takes over 10 s, without the trace, and the X
+# server's; and the system calls a frame at level 9 (with strace, when
+# installed). Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../../data" E2E_OUT="$build/tests/e2e/shots"
@@ -19,10 +21,11 @@ trace="$E2E_OUT_DIR/frames.txt"
 
 frames() { grep -c '^frame ' "$trace"; }
 
-# Starts the game at speed level $1 and leaves it waiting for the first key.
+# Starts the game at speed level $1 and leaves it waiting for the first key;
+# with $2 "trace", every frame shown is traced.
 start_game() {
     printf "\\001\\$(printf '%03o' "$1")" >settings.dat
-    SNAKE_TRACE_FRAMES=1 "$SNAKE_BIN" </dev/null 2>"$trace" &
+    SNAKE_TRACE_FRAMES="$([ "${2:-}" = trace ] && echo 1)" "$SNAKE_BIN" </dev/null 2>"$trace" &
     SNAKE_PID=$!
     e2e_find_window >/dev/null
     e2e_wait_menu menu
@@ -39,7 +42,7 @@ stop_game() {
 
 echo "== tick period: lateness of each tick against its nominal delay"
 for level in 0 5 9; do
-    start_game "$level"
+    start_game "$level" trace
     first=$(($(frames) + 1))
     e2e_keys Right
     sleep 5
@@ -64,20 +67,44 @@ for level in 0 5 9; do
         }'
 done
 
-echo "== CPU share of a game at level 5 over 10 s"
-start_game 5
-e2e_keys Right
-sleep 1
-tck="$(getconf CLK_TCK)"
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$SNAKE_PID/stat"; }
-t0="$(cpu_ticks)"
-f0="$(frames)"
-w0="$(date +%s%N)"
-sleep 10
-t1="$(cpu_ticks)"
-f1="$(frames)"
-w1="$(date +%s%N)"
-awk -v t="$((t1 - t0))" -v hz="$tck" -v ns="$((w1 - w0))" -v f="$((f1 - f0))" \
-    'BEGIN { printf "CPU: %d ticks in %.2f s = %.2f %% of one core (%d frames shown)\n", t, ns / 1e9, 100 * t / hz / (ns / 1e9), f }'
-e2e_keys Escape
-stop_game
+# CPU time of process $1 in microseconds: the run time of all its threads.
+cpu_us() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d", ns / 1000 }'; }
+for level in 5 9; do
+    echo "== CPU share of a game at level $level over 10 s (no frame trace), and of the X server"
+    start_game "$level"
+    e2e_keys Right
+    sleep 1
+    t0="$(cpu_us "$SNAKE_PID")"
+    x0="$(cpu_us "$XVFB_PID")"
+    w0="$(date +%s%N)"
+    sleep 10
+    t1="$(cpu_us "$SNAKE_PID")"
+    x1="$(cpu_us "$XVFB_PID")"
+    w1="$(date +%s%N)"
+    awk -v t="$((t1 - t0))" -v x="$((x1 - x0))" -v ns="$((w1 - w0))" \
+        'BEGIN { s = ns / 1e9
+                 printf "game: %.1f ms in %.2f s = %.2f %% of one core\n", t / 1000, s, t / 1e4 / s
+                 printf "X server: %.1f ms = %.2f %% of one core\n", x / 1000, x / 1e4 / s }'
+    e2e_keys Escape
+    stop_game
+done
+
+if command -v strace >/dev/null; then
+    echo "== system calls of a game at level 9 over 5 s (strace -c), per frame shown"
+    start_game 9 trace
+    e2e_keys Right
+    sleep 1
+    f0="$(frames)"
+    timeout -s INT 5 strace -c -p "$SNAKE_PID" -o "$E2E_OUT_DIR/strace.txt" 2>/dev/null
+    f1="$(frames)"
+    # Rows: % time, seconds, usecs/call, calls, [errors,] syscall. The
+    # trace's own line a frame is a write, left out.
+    awk -v f="$((f1 - f0))" '$1 ~ /^[0-9.]+$/ && $NF != "total" && $NF != "write" {
+            errors = NF == 6 ? $5 : 0
+            printf "%-10s %6d calls (%d failed) = %.1f a frame\n", $NF, $4, errors, $4 / f
+            total += $4
+        }
+        END { printf "all: %.1f calls a frame, %d frames\n", total / f, f }' "$E2E_OUT_DIR/strace.txt"
+    e2e_keys Escape
+    stop_game
+fi

@@ -1,6 +1,7 @@
 // The desktop window's picture, read back from its window surface on SDL's
 // offscreen driver (no display needed): the whole-number scale, the centring
-// and black bars for each window size, resizes, and frames that change rows.
+// and black bars for each window size, resizes, and frames that change rows;
+// and the joining of the changed areas that a present shows.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -17,6 +18,8 @@
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/sdl/changed_areas.h"
 #include "platform/sdl/window.h"
 
 namespace {
@@ -165,7 +168,8 @@ class WindowTest : public ::testing::Test {
         BackendWait(BackendNowMicros() + 5000);
     }
 
-    static void Show() { BackendShow(ScreenPixels(), getmaxy() + 1); }
+    // Shows the rows drawn since the last show, as the game's waits do.
+    static void Show() { ShowChangedScreen(); }
 
     static std::vector<uint8_t> Frame() {
         return {ScreenPixels(), ScreenPixels() + kScreenWidth * kScreenHeight};
@@ -291,11 +295,51 @@ TEST_F(WindowTest, FrameChangingOneRowUpdatesOnlyThatRow) {
     EXPECT_EQ(CompareWithPicture(GrabSurface(), Frame().data(), place), "");
 }
 
+TEST_F(WindowTest, ChangedCellsRewriteOnlyTheirOwnColumnsAndRows) {
+    Resize(1300, 1000);
+    DrawTestPicture();
+    Show();
+    const Placement place{2, 10, 20};
+    SDL_Surface* surface = SDL_GetWindowSurface(TheWindow());
+    ASSERT_NE(surface, nullptr);
+    const uint32_t mark = SDL_MapRGB(surface->format, 1, 2, 3);
+    auto pixel = [surface](int x, int y) -> uint32_t& {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                           y * surface->pitch)[x];
+    };
+    // Marks beside the cells in their own rows, and in a row between them.
+    const struct {
+        int x, y;  // picture pixel
+    } marks[] = {{20, 52}, {600, 52}, {300, 402}, {300, 200}};
+    for (const auto& m : marks)
+        pixel(place.x + m.x * 2, place.y + m.y * 2) = mark;
+
+    // Two 7 x 7 cells far apart, as a step's head and tail.
+    setfillstyle(SOLID_FILL, WHITE);
+    bar(100, 50, 106, 56);
+    bar(500, 400, 506, 406);
+    Show();
+    const Grab grab = GrabSurface();
+    for (const auto& m : marks)
+        EXPECT_EQ(grab.at(place.x + m.x * 2, place.y + m.y * 2), mark) << m.x << "," << m.y;
+    for (const int x : {100, 106, 500, 506})
+        EXPECT_EQ(grab.at(place.x + x * 2 + 1, place.y + (x < 300 ? 56 : 406) * 2 + 1),
+                  grab.palette[WHITE])
+            << x;
+
+    // Without the marks, the surface is exactly the new frame.
+    for (const auto& m : marks)
+        pixel(place.x + m.x * 2, place.y + m.y * 2) =
+            grab.palette[ScreenPixels()[m.y * kScreenWidth + m.x]];
+    EXPECT_EQ(CompareWithPicture(GrabSurface(), Frame().data(), place), "");
+}
+
 TEST_F(WindowTest, RowsBelowTheShownHeightAreBlack) {
     Resize(1280, 960);
     DrawTestPicture();
     Show();
-    BackendShow(ScreenPixels(), 200);
+    const RowBand all{0, kScreenHeight};
+    BackendShow(ScreenPixels(), 200, &all, 1);
     std::vector<uint8_t> expected = Frame();
     std::fill(expected.begin() + 200 * kScreenWidth, expected.end(), BLACK);
     EXPECT_EQ(CompareWithPicture(GrabSurface(), expected.data(), {2, 0, 0}), "");
@@ -320,6 +364,53 @@ TEST(ConvertFrameTest, PaletteRowsThenOpaqueBlackAtThePitch) {
         }
         for (int x = kScreenWidth; x < kPitchWords; ++x)
             ASSERT_EQ(out[y * kPitchWords + x], kPad) << x << "," << y;
+    }
+}
+
+struct AreasCase {
+    const char* what;
+    std::vector<PictureArea> added;
+    std::vector<PictureArea> shown;
+};
+
+TEST(ChangedAreasTest, AreasCloseInRowsJoinAndTooManyLoseTheirClosestGap) {
+    std::vector<PictureArea> spread;  // nine cells 32 rows apart; two of them 10
+    for (int i = 0; i < 9; ++i) {
+        const int top = i * 40 + (i == 5 ? -22 : 0);
+        spread.push_back({top, top + 8, 16 * i, 16 * i + 7});
+    }
+    std::vector<PictureArea> spreadShown;
+    for (int i = 0; i < 9; ++i) {
+        if (i == 5) continue;
+        spreadShown.push_back(spread[i]);
+    }
+    spreadShown[4] = {spread[4].top, spread[5].bottom, spread[4].left, spread[5].right};
+    const AreasCase cases[] = {
+        {"one cell", {{27, 34, 57, 64}}, {{27, 34, 57, 64}}},
+        {"head and tail far apart",
+         {{11, 18, 9, 16}, {323, 330, 401, 408}},
+         {{11, 18, 9, 16}, {323, 330, 401, 408}}},
+        {"the lower one first",
+         {{323, 330, 401, 408}, {11, 18, 9, 16}},
+         {{11, 18, 9, 16}, {323, 330, 401, 408}}},
+        {"cells one grid line apart", {{27, 34, 57, 64}, {35, 42, 57, 64}}, {{27, 42, 57, 64}}},
+        {"seven rows between", {{27, 34, 57, 64}, {41, 48, 9, 16}}, {{27, 48, 9, 64}}},
+        {"eight rows between",
+         {{27, 34, 57, 64}, {42, 49, 9, 16}},
+         {{27, 34, 57, 64}, {42, 49, 9, 16}}},
+        {"same rows, far columns", {{27, 34, 9, 16}, {27, 34, 401, 408}}, {{27, 34, 9, 408}}},
+        {"a third joining two", {{10, 20, 0, 5}, {40, 50, 0, 5}, {22, 36, 3, 9}}, {{10, 50, 0, 9}}},
+        {"more than eight", spread, spreadShown},
+    };
+    for (const AreasCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChangedAreas changed;
+        for (const PictureArea& area : c.added)
+            AddChangedArea(changed, area);
+        const std::vector<PictureArea> shown(changed.areas.begin(),
+                                             changed.areas.begin() + changed.count);
+        EXPECT_TRUE(shown == c.shown);
+        EXPECT_LE(changed.count, kMaxShownAreas);
     }
 }
 

@@ -1,10 +1,12 @@
 // The headless backend: a virtual microsecond clock, a script of timed
 // keystrokes fed into the keyboard queue, a console captured in memory, the
-// end of the process thrown as ProcessExit and a kill at a chosen file step.
+// end of the process thrown as ProcessExit, a kill at a chosen file step, and
+// checks of what is shown: stale rows and a log of the screen at each wait.
 // Tests drive it through headless.h; the platform code sees only backend.h.
 #include "platform/headless/headless.h"
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <string>
@@ -37,6 +39,11 @@ struct HeadlessState {
     uint32_t clockSeed = 1;
     int fileSteps = 0;
     int fileStepBudget = -1;  // steps left before the kill; negative: no kill
+    // The picture as a display would hold it after the shows so far.
+    std::vector<uint8_t> shown = std::vector<uint8_t>(kScreenWidth * kScreenHeight, 0);
+    int staleRows = 0;
+    bool logFrames = false;
+    std::vector<FrameRecord> frames;
 };
 
 HeadlessState state;
@@ -59,6 +66,18 @@ bool DeliverDueKeys() {
 void AdvanceTo(int64_t micros) {
     if (micros > state.now) state.now = micros;
     if (state.now > state.limit) throw VirtualTimeout{state.now};
+}
+
+uint64_t ScreenHash() {
+    // FNV-1a over 64-bit words.
+    const uint8_t* pixels = ScreenPixels();
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size_t{kScreenWidth} * kScreenHeight; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, pixels + i, 8);
+        hash = (hash ^ word) * 1099511628211ull;
+    }
+    return hash;
 }
 
 void Schedule(Keystroke key, int64_t at) {
@@ -91,11 +110,29 @@ int BackendOpenScreen(int* maxX, int* maxY) {
 
 void BackendCloseScreen() {}
 
-void BackendShow(const uint8_t* /*pixels*/, int /*height*/) {
+void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int count) {
     ++state.shows;
+    // Take the rows in the bands, as a display would, and count every other
+    // row that has changed.
+    static const std::vector<uint8_t> kBlackRow(kScreenWidth, 0);
+    int band = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        while (band < count && bands[band].bottom <= y)
+            ++band;
+        const bool inBand = band < count && bands[band].top <= y;
+        const uint8_t* row = y < height ? pixels + y * kScreenWidth : kBlackRow.data();
+        uint8_t* kept = state.shown.data() + y * kScreenWidth;
+        if (std::memcmp(kept, row, kScreenWidth) == 0) continue;
+        if (inBand) {
+            std::memcpy(kept, row, kScreenWidth);
+        } else {
+            ++state.staleRows;
+        }
+    }
 }
 
 void BackendWait(int64_t untilMicros) {
+    if (state.logFrames) state.frames.push_back(FrameRecord{state.now, ScreenHash()});
     if (DeliverDueKeys()) return;
     if (untilMicros == INT64_MAX) {
         // A wait for a key only: jump to the next scripted key.
@@ -192,6 +229,19 @@ const std::string& HeadlessConsole() {
 
 int HeadlessShows() {
     return state.shows;
+}
+
+int HeadlessRowsShownStale() {
+    return state.staleRows;
+}
+
+void HeadlessLogFrames() {
+    state.logFrames = true;
+    state.frames.clear();
+}
+
+const std::vector<FrameRecord>& HeadlessFrameLog() {
+    return state.frames;
 }
 
 int HeadlessPendingKeys() {

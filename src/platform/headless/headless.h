@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // Thrown by EndProcess instead of ending the test program.
 struct ProcessExit : std::runtime_error {
@@ -70,6 +71,21 @@ void HeadlessSetTimeLimit(int64_t micros);
 const std::string& HeadlessConsole();
 // How many times the buffer was shown.
 int HeadlessShows();
+// Rows that differed from the frame shown before yet lay outside the bands a
+// show was given (the display would have kept them stale), since the reset.
+int HeadlessRowsShownStale();
+
+// The screen at one wait: the virtual time and a 64-bit hash of all 480 rows.
+struct FrameRecord {
+    int64_t at;
+    uint64_t hash;
+    bool operator==(const FrameRecord&) const = default;
+};
+// Starts logging the screen at every wait (each BackendWait call, so after
+// every game tick and at every poll); off after a reset.
+void HeadlessLogFrames();
+// The screens logged since HeadlessLogFrames, oldest first.
+const std::vector<FrameRecord>& HeadlessFrameLog();
 // Scripted keystrokes not yet delivered to the keyboard queue.
 int HeadlessPendingKeys();
 // Lets the file services take `steps` more steps that change the disk (see

@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
+#include "platform/sdl/display_wait.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/window.h"
 
@@ -21,6 +22,11 @@ namespace {
 // True from a press whose text must not be typed until the next press.
 bool gDropText = false;
 bool gFirstFrameTraced = false;
+
+// The longest a wait goes without a pump even when nothing comes in: SDL keeps
+// the screen saver off and settles focus changes in its pumps.
+constexpr int64_t kPumpPeriodMicros = 1000000;
+int64_t gLastPumpMicros = 0;
 
 // True when SNAKE_TRACE_FRAMES is 1: every shown frame prints the monotonic
 // time in microseconds at which it was handed over, so tick periods can be
@@ -69,11 +75,14 @@ bool HandleEvent(const SDL_Event& event) {
     }
 }
 
-// Handles every pending event; true when one of them was a keystroke.
+// Takes in what the window system delivered, in one pump, and handles every
+// event; true when one of them was a keystroke.
 bool DrainEvents() {
+    gLastPumpMicros = BackendNowMicros();
+    SDL_PumpEvents();
     bool key = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         key = HandleEvent(event) || key;
     return key;
 }
@@ -83,6 +92,29 @@ void SleepUntil(int64_t untilMicros) {
     timespec deadline{static_cast<time_t>(untilMicros / 1000000),
                       static_cast<long>(untilMicros % 1000000) * 1000};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
+    }
+}
+
+// The wait under video drivers without a connection to watch: pumps, then
+// sleeps on SDL's event queue in whole milliseconds and the last fraction of
+// one precisely; returns at a keystroke or the deadline.
+void WaitThroughSdl(int64_t untilMicros) {
+    for (;;) {
+        if (DrainEvents()) return;
+        const int64_t now = BackendNowMicros();
+        if (now >= untilMicros) return;
+        SDL_Event event;
+        int timeoutMs = -1;
+        if (untilMicros != INT64_MAX) {
+            const int64_t remaining = untilMicros - now;
+            if (remaining < 1000) {
+                SleepUntil(untilMicros);
+                DrainEvents();
+                return;
+            }
+            timeoutMs = static_cast<int>(std::min<int64_t>(remaining / 1000, INT32_MAX));
+        }
+        if (SDL_WaitEventTimeout(&event, timeoutMs) != 0 && HandleEvent(event)) return;
     }
 }
 
@@ -99,10 +131,10 @@ void BackendCloseScreen() {
     HideWindow();
 }
 
-void BackendShow(const uint8_t* pixels, int height) {
+void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int count) {
     // Stamped on arrival, so that the trace times the ticks, not the presents.
     const int64_t arrival = TraceFrames() ? BackendNowMicros() : 0;
-    UploadFrame(pixels, height);
+    UploadFrame(pixels, height, bands, count);
     PresentFrame();
     if (!gFirstFrameTraced && std::getenv("SNAKE_TRACE_FIRST_FRAME") != nullptr) {
         timespec now;
@@ -118,25 +150,19 @@ void BackendWait(int64_t untilMicros) {
         if (untilMicros != INT64_MAX) SleepUntil(untilMicros);
         return;
     }
+    SDL_Window* window = SDL_GetWindowFromID(WindowId());
     for (;;) {
-        // Take what the window system delivered; a keystroke ends the wait.
-        if (DrainEvents()) return;
-        const int64_t now = BackendNowMicros();
-        if (now >= untilMicros) return;
-        // Sleep on the event queue in whole milliseconds, never past the deadline.
-        SDL_Event event;
-        int timeoutMs = -1;
-        if (untilMicros != INT64_MAX) {
-            const int64_t remaining = untilMicros - now;
-            if (remaining < 1000) {
-                // The last fraction of a millisecond: a precise sleep.
-                SleepUntil(untilMicros);
-                DrainEvents();
-                return;
-            }
-            timeoutMs = static_cast<int>(std::min<int64_t>(remaining / 1000, INT32_MAX));
+        // Sleep until the window system has input, the deadline passes or
+        // SDL's housekeeping is due.
+        const int64_t pumpDue = gLastPumpMicros + kPumpPeriodMicros;
+        const DisplayWait woke = WaitOnDisplay(window, std::min(untilMicros, pumpDue));
+        if (woke == DisplayWait::Unavailable) {
+            WaitThroughSdl(untilMicros);
+            return;
         }
-        if (SDL_WaitEventTimeout(&event, timeoutMs) != 0 && HandleEvent(event)) return;
+        // Take it in with one pump; a keystroke ends the wait.
+        if ((woke == DisplayWait::Input || BackendNowMicros() >= pumpDue) && DrainEvents()) return;
+        if (BackendNowMicros() >= untilMicros) return;
     }
 }
 

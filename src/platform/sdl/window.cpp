@@ -1,7 +1,7 @@
 // The desktop window: SDL video start-up on the first initgraph, one window for
 // the whole run, and the picture written straight into its window surface:
 // palette lookup and whole-number nearest-neighbour scale in one pass,
-// letterboxed in black, only changed rows rewritten and shown.
+// letterboxed in black, only changed areas rewritten and shown.
 #include "platform/sdl/window.h"
 
 #include <algorithm>
@@ -11,8 +11,11 @@
 #include <string_view>
 
 #include "platform/graphics.h"
+#include "platform/sdl/changed_areas.h"
 
 namespace {
+
+constexpr PictureArea kWholePicture{0, kScreenHeight, 0, kScreenWidth};
 
 // Where and how the picture lies in the current window surface.
 struct Layout {
@@ -32,9 +35,8 @@ struct Window {
     SDL_Surface* staging = nullptr;
     // The frame in the surface, rows below its height held as black (index 0).
     std::array<uint8_t, kScreenWidth * kScreenHeight> lastFrame{};
-    // Picture rows [dirtyTop, dirtyBottom) written but not yet shown.
-    int dirtyTop = 0;
-    int dirtyBottom = 0;
+    // Picture areas written into the surface but not yet shown.
+    ChangedAreas pending;
     // The whole window is to be shown at the next present (new surface, bars).
     bool wholePending = false;
 };
@@ -61,14 +63,20 @@ bool FourBytes(const SDL_Surface* surface) {
     return surface->format->BytesPerPixel == 4;
 }
 
-void MarkDirty(int top, int bottom) {
-    if (gWin.dirtyTop >= gWin.dirtyBottom) {
-        gWin.dirtyTop = top;
-        gWin.dirtyBottom = bottom;
-        return;
-    }
-    gWin.dirtyTop = std::min(gWin.dirtyTop, top);
-    gWin.dirtyBottom = std::max(gWin.dirtyBottom, bottom);
+// The first and one past the last column where two rows differ; {0, 0} when
+// they do not.
+struct Columns {
+    int left, right;
+};
+Columns DifferingColumns(const uint8_t* a, const uint8_t* b) {
+    if (std::memcmp(a, b, kScreenWidth) == 0) return {0, 0};
+    int left = 0;
+    while (a[left] == b[left])
+        ++left;
+    int right = kScreenWidth;
+    while (a[right - 1] == b[right - 1])
+        --right;
+    return {left, right};
 }
 
 // The rows and columns of the picture that the surface shows: all of them,
@@ -83,8 +91,8 @@ Visible VisiblePart() {
             std::max(0, -lay.picture.y), std::min(kScreenHeight, lay.height - lay.picture.y)};
 }
 
-// Writes picture rows [top, bottom) of the kept frame into the surface.
-void DrawRows(int top, int bottom) {
+// Writes an area of the kept frame into the surface.
+void DrawArea(const PictureArea& area) {
     const Layout& lay = gWin.layout;
     SDL_Surface* surface = lay.surface;
     if (!FourBytes(surface)) {
@@ -95,11 +103,14 @@ void DrawRows(int top, int bottom) {
         SDL_BlitScaled(gWin.staging, nullptr, surface, &target);
         return;
     }
-    const Visible vis = VisiblePart();
+    const Visible all = VisiblePart();
+    const Visible vis{std::max(all.x0, area.left), std::min(all.x1, area.right),
+                      std::max(all.y0, area.top), std::min(all.y1, area.bottom)};
+    if (vis.x0 >= vis.x1) return;
     const int scale = lay.scale;
     const uint32_t* palette = gWin.palette.data();
     const size_t rowBytes = static_cast<size_t>(vis.x1 - vis.x0) * scale * sizeof(uint32_t);
-    for (int y = std::max(top, vis.y0); y < std::min(bottom, vis.y1); ++y) {
+    for (int y = vis.y0; y < vis.y1; ++y) {
         const uint8_t* src = gWin.lastFrame.data() + y * kScreenWidth;
         uint8_t* first = static_cast<uint8_t*>(surface->pixels) +
                          static_cast<ptrdiff_t>(lay.picture.y + y * scale) * surface->pitch;
@@ -154,7 +165,7 @@ bool FetchSurface() {
             SDL_MapRGB(surface->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
     }
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    if (FourBytes(surface) || gWin.staging != nullptr) DrawRows(0, kScreenHeight);
+    if (FourBytes(surface) || gWin.staging != nullptr) DrawArea(kWholePicture);
     gWin.wholePending = true;
     return true;
 }
@@ -238,30 +249,38 @@ void HideWindow() {
     if (gWin.window != nullptr) SDL_HideWindow(gWin.window);
 }
 
-void UploadFrame(const uint8_t* pixels, int height) {
+void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int count) {
     if (gWin.window == nullptr) return;
     const int rows = std::clamp(height, 0, kScreenHeight);
     const bool drawable = FetchSurface();
     const bool direct = drawable && FourBytes(gWin.layout.surface);
-    // Keep the changed rows, in runs, and write each run into the surface.
     static constexpr std::array<uint8_t, kScreenWidth> kBlackRow{};
-    int runStart = -1;
-    for (int y = 0; y <= kScreenHeight; ++y) {
-        bool changed = false;
-        if (y < kScreenHeight) {
-            const uint8_t* src = y < rows ? pixels + y * kScreenWidth : kBlackRow.data();
-            uint8_t* kept = gWin.lastFrame.data() + y * kScreenWidth;
-            changed = std::memcmp(kept, src, kScreenWidth) != 0;
-            if (changed) std::memcpy(kept, src, kScreenWidth);
-        }
-        if (changed && runStart < 0) runStart = y;
-        if (!changed && runStart >= 0) {
-            if (direct) DrawRows(runStart, y);
-            MarkDirty(runStart, y);
-            runStart = -1;
+    for (int b = 0; b < count; ++b) {
+        const int top = std::max(bands[b].top, 0);
+        const int bottom = std::min(bands[b].bottom, kScreenHeight);
+        // Keep the band's changed rows, in runs with the columns that changed,
+        // and write each run into the surface.
+        PictureArea run{-1, -1, kScreenWidth, 0};
+        for (int y = top; y <= bottom; ++y) {
+            Columns changed{0, 0};
+            if (y < bottom) {
+                const uint8_t* src = y < rows ? pixels + y * kScreenWidth : kBlackRow.data();
+                uint8_t* kept = gWin.lastFrame.data() + y * kScreenWidth;
+                changed = DifferingColumns(kept, src);
+                if (changed.left < changed.right) std::memcpy(kept, src, kScreenWidth);
+            }
+            if (changed.left < changed.right) {
+                run = run.top < 0 ? PictureArea{y, y + 1, changed.left, changed.right}
+                                  : PictureArea{run.top, y + 1, std::min(run.left, changed.left),
+                                                std::max(run.right, changed.right)};
+            } else if (run.top >= 0) {
+                if (direct) DrawArea(run);
+                AddChangedArea(gWin.pending, run);
+                run = PictureArea{-1, -1, kScreenWidth, 0};
+            }
         }
     }
-    if (drawable && !direct && gWin.dirtyTop < gWin.dirtyBottom) DrawRows(0, kScreenHeight);
+    if (drawable && !direct && gWin.pending.count > 0) DrawArea(kWholePicture);
 }
 
 void PresentFrame(bool whole) {
@@ -269,18 +288,22 @@ void PresentFrame(bool whole) {
     const Layout& lay = gWin.layout;
     if (whole || gWin.wholePending) {
         SDL_UpdateWindowSurface(gWin.window);
-    } else if (gWin.dirtyTop < gWin.dirtyBottom) {
-        // Only the band of picture rows that changed.
-        const SDL_Rect band{lay.picture.x, lay.picture.y + gWin.dirtyTop * lay.scale, lay.picture.w,
-                            (gWin.dirtyBottom - gWin.dirtyTop) * lay.scale};
+    } else if (gWin.pending.count > 0) {
+        // Only the areas that changed, one rectangle each.
         const SDL_Rect window{0, 0, lay.width, lay.height};
-        SDL_Rect shown;
-        if (SDL_IntersectRect(&band, &window, &shown))
-            SDL_UpdateWindowSurfaceRects(gWin.window, &shown, 1);
+        std::array<SDL_Rect, kMaxShownAreas> shown;
+        int count = 0;
+        for (int i = 0; i < gWin.pending.count; ++i) {
+            const PictureArea& area = gWin.pending.areas[i];
+            const SDL_Rect rect{
+                lay.picture.x + area.left * lay.scale, lay.picture.y + area.top * lay.scale,
+                (area.right - area.left) * lay.scale, (area.bottom - area.top) * lay.scale};
+            if (SDL_IntersectRect(&rect, &window, &shown[count])) ++count;
+        }
+        if (count > 0) SDL_UpdateWindowSurfaceRects(gWin.window, shown.data(), count);
     }
     gWin.wholePending = false;
-    gWin.dirtyTop = 0;
-    gWin.dirtyBottom = 0;
+    gWin.pending.count = 0;
 }
 
 void HandleWindowEvent(const SDL_Event& event) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/graphics.h"
 #include "platform/palette.h"
 
 // Converts `height` rows of the 640-wide index buffer to ARGB rows `pitch`
@@ -25,13 +26,15 @@ bool WindowExists();
 // Hides the window (closegraph); the next OpenWindow shows it again.
 void HideWindow();
 // Writes `height` rows of the index buffer (rows below are black) into the
-// window surface, scaled and centred; only rows that differ from the last
-// frame are written and later shown. Keeps a copy for re-showing after a resize.
-void UploadFrame(const uint8_t* pixels, int height);
+// window surface, scaled and centred. Only the rows in the `count` bands (top
+// to bottom) are compared with the last frame, and only the columns that
+// differ in them are written and later shown; the rows outside the bands must
+// be as they were. Keeps a copy for re-showing after a resize.
+void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int count);
 // Hands the window surface to the display without waiting for a refresh:
-// the rows changed since the last present, or the whole window when `whole`
-// is true (exposure, a new size). Redraws the picture first if the surface
-// was replaced since the last upload.
+// the areas changed since the last present, or the whole window when
+// `whole` is true (exposure, a new size). Redraws the picture first if the
+// surface was replaced since the last upload.
 void PresentFrame(bool whole = false);
 // Window events that need the picture again: exposure, resizing.
 void HandleWindowEvent(const SDL_Event& event);

@@ -55,8 +55,8 @@ void BackendCloseScreen() {
     HideCanvas();
 }
 
-void BackendShow(const uint8_t* pixels, int height) {
-    PutFrame(pixels, height);
+void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int count) {
+    PutFrame(pixels, height, bands, count);
 }
 
 void BackendWait(int64_t untilMicros) {

@@ -1,10 +1,11 @@
 // The screen on the page's canvas: a copy of the frame last put there, the
-// changed rows found against it, turned into RGBA and handed to the canvas
-// run by run. The canvas keeps 640 x 480 pixels; the page scales it.
+// changed rows found against it within the rows written since, turned into
+// RGBA and handed to the canvas run by run. The canvas keeps 640 x 480 pixels; the page scales it.
 #include "platform/web/canvas.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -83,10 +84,18 @@ void HideCanvas() {
     WebHideCanvas();
 }
 
-void PutFrame(const uint8_t* pixels, int height) {
+void PutFrame(const uint8_t* pixels, int height, const RowBand* bands, int count) {
     std::array<bool, kScreenHeight> changed{};
-    for (int y = 0; y < kScreenHeight; ++y)
-        changed[y] = RowChanged(pixels, height, y);
+    // The first frame goes on the blank canvas whole.
+    const RowBand all{0, kScreenHeight};
+    if (!gCanvas.filled) {
+        bands = &all;
+        count = 1;
+    }
+    for (int b = 0; b < count; ++b) {
+        for (int y = std::max(bands[b].top, 0); y < std::min(bands[b].bottom, kScreenHeight); ++y)
+            changed[y] = RowChanged(pixels, height, y);
+    }
     gCanvas.filled = true;
     int y = 0;
     while (y < kScreenHeight) {
