@@ -307,6 +307,7 @@ void EraseFile(const char* name) {
 }
 
 void RenameFile(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
     BackendFileStep();
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return;
     if (errno != EINVAL && errno != ENOSYS) Fail();
@@ -315,6 +316,14 @@ void RenameFile(const char* from, const char* to) {
     if (::link(from, to) != 0) Fail();
     BackendFileStep();
     if (::unlink(from) != 0) Fail();
+#else
+    // A system with neither the no-replace rename nor links (one program at a
+    // time uses its files): the name is looked up first.
+    struct stat info {};
+    if (::lstat(to, &info) == 0) RunError(kErrAccessDenied);
+    BackendFileStep();
+    if (::rename(from, to) != 0) Fail();
+#endif
 }
 
 void ReplaceFile(const char* from, const char* to) {

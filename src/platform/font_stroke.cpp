@@ -2,8 +2,7 @@
 // directory, then the system's font directory) and the cache of loaded fonts.
 #include "platform/font_stroke.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,11 +74,18 @@ bool ParseRecord(std::string_view text, size_t* pos, StrokeGlyph* glyph) {
     return true;
 }
 
+// The whole file through the C library's streams: the C++ ones would bring
+// their locales into every build, which the browser's download pays for.
 std::optional<std::string> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string text;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0)
+        text.append(chunk, got);
+    if (std::ferror(in.get()) != 0) return std::nullopt;
     return text;
 }
 

@@ -1,7 +1,6 @@
-// The key map from window key events to PC keystrokes: the scan codes of the
-// keys without a character, the codes that Ctrl and Alt give with letters,
-// Enter, [ and the arrows, and the text of printable keys translated to the
-// code page of the game's bitmap font.
+// The window's key map: SDL key symbols of the keys without a character (the
+// main block's and the keypad's with Num Lock off) to the PC keys, and Ctrl
+// and Alt with letters and [; the PC's rules come from platform/keymap.
 #include "platform/sdl/keymap.h"
 
 #include <array>
@@ -9,116 +8,49 @@
 
 namespace {
 
-// Keys without a character: key symbol and the PC scan code that follows a 0.
-constexpr std::array<std::pair<SDL_Keycode, uint8_t>, 21> kScanKeys{{
-    {SDLK_UP, 72},   {SDLK_LEFT, 75},   {SDLK_RIGHT, 77},    {SDLK_DOWN, 80},   {SDLK_HOME, 71},
-    {SDLK_END, 79},  {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
-    {SDLK_F1, 59},   {SDLK_F2, 60},     {SDLK_F3, 61},       {SDLK_F4, 62},     {SDLK_F5, 63},
-    {SDLK_F6, 64},   {SDLK_F7, 65},     {SDLK_F8, 66},       {SDLK_F9, 67},     {SDLK_F10, 68},
-    {SDLK_F12, 134},
+// Keys without a printable character: key symbol and PC key.
+constexpr std::array<std::pair<SDL_Keycode, PcKey>, 26> kSymKeys{{
+    {SDLK_UP, PcKey::Up},
+    {SDLK_LEFT, PcKey::Left},
+    {SDLK_RIGHT, PcKey::Right},
+    {SDLK_DOWN, PcKey::Down},
+    {SDLK_HOME, PcKey::Home},
+    {SDLK_END, PcKey::End},
+    {SDLK_PAGEUP, PcKey::PageUp},
+    {SDLK_PAGEDOWN, PcKey::PageDown},
+    {SDLK_INSERT, PcKey::Insert},
+    {SDLK_DELETE, PcKey::Delete},
+    {SDLK_F1, PcKey::F1},
+    {SDLK_F2, PcKey::F2},
+    {SDLK_F3, PcKey::F3},
+    {SDLK_F4, PcKey::F4},
+    {SDLK_F5, PcKey::F5},
+    {SDLK_F6, PcKey::F6},
+    {SDLK_F7, PcKey::F7},
+    {SDLK_F8, PcKey::F8},
+    {SDLK_F9, PcKey::F9},
+    {SDLK_F10, PcKey::F10},
+    {SDLK_F12, PcKey::F12},
+    {SDLK_RETURN, PcKey::Enter},
+    {SDLK_KP_ENTER, PcKey::Enter},
+    {SDLK_ESCAPE, PcKey::Esc},
+    {SDLK_BACKSPACE, PcKey::Backspace},
+    {SDLK_TAB, PcKey::Tab},
 }};
 
 // The keypad's keys with Num Lock off (with it on they type digits).
-constexpr std::array<std::pair<SDL_Keycode, uint8_t>, 10> kKeypadKeys{{
-    {SDLK_KP_8, 72},
-    {SDLK_KP_4, 75},
-    {SDLK_KP_6, 77},
-    {SDLK_KP_2, 80},
-    {SDLK_KP_7, 71},
-    {SDLK_KP_1, 79},
-    {SDLK_KP_9, 73},
-    {SDLK_KP_3, 81},
-    {SDLK_KP_0, 82},
-    {SDLK_KP_PERIOD, 83},
+constexpr std::array<std::pair<SDL_Keycode, PcKey>, 10> kKeypadKeys{{
+    {SDLK_KP_8, PcKey::Up},
+    {SDLK_KP_4, PcKey::Left},
+    {SDLK_KP_6, PcKey::Right},
+    {SDLK_KP_2, PcKey::Down},
+    {SDLK_KP_7, PcKey::Home},
+    {SDLK_KP_1, PcKey::End},
+    {SDLK_KP_9, PcKey::PageUp},
+    {SDLK_KP_3, PcKey::PageDown},
+    {SDLK_KP_0, PcKey::Insert},
+    {SDLK_KP_PERIOD, PcKey::Delete},
 }};
-
-// Keys with a control character: key symbol, character, scan code.
-struct ControlKey {
-    SDL_Keycode sym;
-    uint8_t ch;
-    uint8_t scan;
-};
-constexpr std::array<ControlKey, 5> kControlKeys{{
-    {SDLK_RETURN, 13, 28},
-    {SDLK_KP_ENTER, 13, 28},
-    {SDLK_ESCAPE, 27, 1},
-    {SDLK_BACKSPACE, 8, 14},
-    {SDLK_TAB, 9, 15},
-}};
-
-// Keys whose code changes with Ctrl: Enter gives a line feed, Ctrl+[ an
-// Esc, the arrows (the keypad's with Num Lock off too) codes of their own.
-constexpr std::array<ControlKey, 7> kCtrlKeys{{
-    {SDLK_RETURN, 10, 28},
-    {SDLK_KP_ENTER, 10, 28},
-    {SDLK_LEFTBRACKET, 27, 26},
-    {SDLK_UP, 0, 141},
-    {SDLK_LEFT, 0, 115},
-    {SDLK_RIGHT, 0, 116},
-    {SDLK_DOWN, 0, 145},
-}};
-constexpr std::array<ControlKey, 4> kCtrlKeypadKeys{{
-    {SDLK_KP_8, 0, 141},
-    {SDLK_KP_4, 0, 115},
-    {SDLK_KP_6, 0, 116},
-    {SDLK_KP_2, 0, 145},
-}};
-
-// PC scan codes of the letter keys A to Z.
-constexpr std::array<uint8_t, 26> kLetterScan{30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-// Unicode code points of the code page 437 bytes 128 to 255.
-constexpr std::array<uint16_t, 128> kCp437High{
-    0xc7,   0xfc,   0xe9,   0xe2,   0xe4,   0xe0,   0xe5,   0xe7,   0xea,   0xeb,   0xe8,   0xef,
-    0xee,   0xec,   0xc4,   0xc5,   0xc9,   0xe6,   0xc6,   0xf4,   0xf6,   0xf2,   0xfb,   0xf9,
-    0xff,   0xd6,   0xdc,   0xa2,   0xa3,   0xa5,   0x20a7, 0x192,  0xe1,   0xed,   0xf3,   0xfa,
-    0xf1,   0xd1,   0xaa,   0xba,   0xbf,   0x2310, 0xac,   0xbd,   0xbc,   0xa1,   0xab,   0xbb,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255d, 0x255c, 0x255b, 0x2510, 0x2514, 0x2534, 0x252c, 0x251c, 0x2500, 0x253c, 0x255e, 0x255f,
-    0x255a, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256c, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256b, 0x256a, 0x2518, 0x250c, 0x2588, 0x2584, 0x258c, 0x2590, 0x2580,
-    0x3b1,  0xdf,   0x393,  0x3c0,  0x3a3,  0x3c3,  0xb5,   0x3c4,  0x3a6,  0x398,  0x3a9,  0x3b4,
-    0x221e, 0x3c6,  0x3b5,  0x2229, 0x2261, 0xb1,   0x2265, 0x2264, 0x2320, 0x2321, 0xf7,   0x2248,
-    0xb0,   0x2219, 0xb7,   0x221a, 0x207f, 0xb2,   0x25a0, 0xa0,
-};
-
-// The code page byte for a code point beyond ASCII, or 0 when the font lacks it.
-uint8_t Cp437Byte(uint32_t codePoint) {
-    for (size_t i = 0; i < kCp437High.size(); ++i) {
-        if (kCp437High[i] == codePoint) return static_cast<uint8_t>(128 + i);
-    }
-    return 0;
-}
-
-// Decodes one UTF-8 sequence at `pos`, advancing it; 0xFFFFFFFF when malformed.
-uint32_t NextCodePoint(std::string_view text, size_t& pos) {
-    constexpr uint32_t kBad = 0xFFFFFFFF;
-    const auto lead = static_cast<uint8_t>(text[pos++]);
-    int extra = 0;
-    uint32_t cp = 0;
-    if (lead < 0x80) return lead;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
-        return kBad;
-    }
-    for (int i = 0; i < extra; ++i) {
-        if (pos >= text.size()) return kBad;
-        const auto next = static_cast<uint8_t>(text[pos]);
-        if ((next & 0xC0) != 0x80) return kBad;
-        cp = (cp << 6) | (next & 0x3F);
-        ++pos;
-    }
-    return cp;
-}
 
 }  // namespace
 
@@ -126,51 +58,24 @@ KeyDownResult MapKeyDown(SDL_Keycode sym, uint16_t mod) {
     const bool ctrl = (mod & KMOD_CTRL) != 0;
     const bool alt = (mod & KMOD_ALT) != 0;
     if (sym == SDLK_F11) return {KeyDownKind::ToggleFullScreen, {0, 0}, false};
-    // Alt+Enter gives nothing on the PC.
-    if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))
-        return {KeyDownKind::Ignore, {0, 0}, true};
-    if (ctrl && !alt) {
-        for (const ControlKey& key : kCtrlKeys) {
-            if (key.sym == sym) return {KeyDownKind::Keystroke, {key.ch, key.scan}, true};
-        }
-        for (const ControlKey& key : kCtrlKeypadKeys) {
-            if (key.sym == sym && (mod & KMOD_NUM) == 0)
-                return {KeyDownKind::Keystroke, {key.ch, key.scan}, true};
-        }
-    }
-    for (const ControlKey& key : kControlKeys) {
-        if (key.sym == sym) return {KeyDownKind::Keystroke, {key.ch, key.scan}, false};
-    }
-    for (const auto& [keySym, scan] : kScanKeys) {
-        if (keySym == sym) return {KeyDownKind::Keystroke, {0, scan}, false};
+    auto pcKey = [&](PcKey key) -> KeyDownResult {
+        const std::optional<MappedKey> stroke = PcKeystroke(key, ctrl, alt);
+        if (!stroke) return {KeyDownKind::Ignore, {0, 0}, true};
+        return {KeyDownKind::Keystroke, *stroke, ctrl || alt};
+    };
+    for (const auto& [keySym, key] : kSymKeys) {
+        if (keySym == sym) return pcKey(key);
     }
     if ((mod & KMOD_NUM) == 0) {
-        for (const auto& [keySym, scan] : kKeypadKeys) {
-            if (keySym == sym) return {KeyDownKind::Keystroke, {0, scan}, false};
+        for (const auto& [keySym, key] : kKeypadKeys) {
+            if (keySym == sym) return pcKey(key);
         }
     }
-    if (sym >= SDLK_a && sym <= SDLK_z && (alt || ctrl)) {
-        const int letter = sym - SDLK_a;
-        // Alt wins over Ctrl, as on the PC's keyboard handler for Ctrl+Alt+letter.
-        if (alt) return {KeyDownKind::Keystroke, {0, kLetterScan[letter]}, true};
-        return {
-            KeyDownKind::Keystroke, {static_cast<uint8_t>(letter + 1), kLetterScan[letter]}, true};
+    // A printable key's symbol is its unshifted character.
+    if ((alt || ctrl) && sym > 0 && sym < 128) {
+        const std::optional<MappedKey> stroke = ModifiedCharacterKey(static_cast<char>(sym), alt);
+        if (stroke) return {KeyDownKind::Keystroke, *stroke, true};
     }
     // Alt or Ctrl with any other printable key has no PC code here; drop its text.
     return {KeyDownKind::Ignore, {0, 0}, alt || ctrl};
-}
-
-std::vector<MappedKey> MapText(std::string_view utf8) {
-    std::vector<MappedKey> keys;
-    size_t pos = 0;
-    while (pos < utf8.size()) {
-        const uint32_t cp = NextCodePoint(utf8, pos);
-        if (cp >= 32 && cp < 127) {
-            keys.push_back({static_cast<uint8_t>(cp), 0});
-        } else if (cp >= 128) {
-            const uint8_t byte = Cp437Byte(cp);
-            if (byte != 0) keys.push_back({byte, 0});
-        }
-    }
-    return keys;
 }

@@ -1,19 +1,14 @@
 // Turns the window's key events into the PC keyboard's keystrokes: non-character
 // keys by key symbol (so the player's layout holds), printable characters from
-// the text the window system composed. Pure functions, no display needed.
+// the text the window system composed (MapText). Pure functions, no display
+// needed.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
-// One keystroke for PushKeystroke: a character code, or 0 and a PC scan code.
-struct MappedKey {
-    uint8_t ch;
-    uint8_t scan;
-};
+#include "platform/keymap.h"
 
 // What a key press means to the backend.
 enum class KeyDownKind {
@@ -33,8 +28,3 @@ struct KeyDownResult {
 // Maps a SDL_KEYDOWN's key symbol and modifier state (SDL_Keymod bits). Called
 // by the event loop for every press, repeats of a held key included.
 KeyDownResult MapKeyDown(SDL_Keycode sym, uint16_t mod);
-
-// Maps the UTF-8 text of a SDL_TEXTINPUT to character keystrokes: ASCII 32 to
-// 126 as is; a character the code page 437 font has (é, ü, £, ½, box drawing...)
-// as its code-page byte; anything else is dropped.
-std::vector<MappedKey> MapText(std::string_view utf8);

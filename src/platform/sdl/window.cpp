@@ -13,11 +13,6 @@
 #include "platform/graphics.h"
 #include "platform/sdl/changed_areas.h"
 
-const uint32_t kPaletteArgb[16] = {
-    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
-    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
-};
-
 namespace {
 
 constexpr PictureArea kWholePicture{0, kScreenHeight, 0, kScreenWidth};

@@ -8,9 +8,7 @@
 #include <cstdint>
 
 #include "platform/graphics.h"
-
-// The standard 16-colour palette as 0xAARRGGBB, indexed by palette index.
-extern const uint32_t kPaletteArgb[16];
+#include "platform/palette.h"
 
 // Converts `height` rows of the 640-wide index buffer to ARGB rows `pitch`
 // bytes apart in `out` (480 rows); rows from `height` on become black. Used

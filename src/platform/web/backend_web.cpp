@@ -1,0 +1,98 @@
+// The browser backend's services: the screen on the page's canvas (canvas.h),
+// keys from the page's listener, the waits (wait.h), the page's clock, its
+// console, and the end of the game told to the page.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/web/canvas.h"
+#include "platform/web/dom_keys.h"
+#include "platform/web/wait.h"
+
+// The page's side, in the module's set-up script (web_module.js).
+// A promise that never settles: the program stays suspended for good.
+EM_ASYNC_JS(void, WebSuspend, (), { await snakeSuspend(); });
+EM_JS(void, WebEnd, (int status), { snakeEnd(status); });
+EM_JS(void, WebConsoleWrite, (const char* text, int length),
+      { snakeConsoleWrite(UTF8ToString(text, length)); });
+EM_JS(double, WebClockSeed, (), { return snakeClockSeed(); });
+
+namespace {
+
+// The key value and code of the keydown being mapped, written by the page.
+constexpr int kKeyTextSize = 32;
+char gKeyText[2][kKeyTextSize];
+
+}  // namespace
+
+// Called by the page for each keydown, after it wrote the key value and code
+// into WebKeyText(): bit 0 of the result asks the page to keep the key from
+// the browser, bit 1 tells that a keystroke went to the queue.
+extern "C" EMSCRIPTEN_KEEPALIVE char* WebKeyText() {
+    return &gKeyText[0][0];
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(unsigned modifiers) {
+    gKeyText[0][kKeyTextSize - 1] = '\0';
+    gKeyText[1][kKeyTextSize - 1] = '\0';
+    const DomKeyResult result = MapDomKey(gKeyText[0], gKeyText[1], modifiers);
+    if (result.pushed) PushKeystroke(result.key.ch, result.key.scan);
+    return (result.claimed ? 1 : 0) | (result.pushed ? 2 : 0);
+}
+
+int BackendOpenScreen(int* maxX, int* maxY) {
+    if (!OpenCanvas()) return grNotDetected;
+    *maxX = kScreenWidth - 1;
+    *maxY = kScreenHeight - 1;
+    return grOk;
+}
+
+void BackendCloseScreen() {
+    HideCanvas();
+}
+
+void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int count) {
+    PutFrame(pixels, height, bands, count);
+}
+
+void BackendWait(int64_t untilMicros) {
+    WaitUntil(untilMicros);
+}
+
+int64_t BackendNowMicros() {
+    return static_cast<int64_t>(emscripten_get_now() * 1000.0);
+}
+
+uint32_t BackendClockSeed() {
+    return static_cast<uint32_t>(WebClockSeed());
+}
+
+void BackendConsoleWrite(std::string_view text) {
+    WebConsoleWrite(text.data(), static_cast<int>(text.size()));
+}
+
+void BackendReadConsoleLine() {
+    // No standard input in a page: the line is typed, up to Enter.
+    for (;;) {
+        const uint8_t code = ReadKey();
+        if (code == 0) {
+            ReadKey();
+            continue;
+        }
+        if (code == kKeyEnter) return;
+    }
+}
+
+void BackendExit(int status) {
+    WebEnd(status);
+    for (;;)
+        WebSuspend();
+}
+
+// Files live in the page's memory and reach IndexedDB at each fsync: nothing
+// to do at the steps themselves.
+void BackendFileStep() {}

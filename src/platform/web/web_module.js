@@ -1,0 +1,177 @@
+// The page's side of the browser backend, run inside snake.js before the game
+// starts: the game's folder in IndexedDB, filled from the shipped files on the
+// first visit; the canvas and its fit to the window; the key listener; the
+// sleeps of the waits; the console and the end of the game. The page passes
+// in `canvas` and the `page` hooks (index.html).
+
+// The folder the game runs in: kept in IndexedDB under this name.
+var snakeFolder = '/snake';
+// The shipped data files, embedded in the module.
+var snakeShipped = '/shipped';
+
+var snakeState = {
+    ctx: null,
+    image: null,
+    wake: null,
+    timer: 0,
+    channel: null,
+    running: false,
+    console: '',
+};
+
+// Wakes the sleep in progress, if any: at a key, at the timer, after a yield.
+function snakeWake() {
+    var wake = snakeState.wake;
+    snakeState.wake = null;
+    if (wake) wake();
+}
+
+// The waits' one timer: armed for whole milliseconds, replacing the last.
+function snakeArmTimer(ms) {
+    if (snakeState.timer) clearTimeout(snakeState.timer);
+    snakeState.timer = setTimeout(function () {
+        snakeState.timer = 0;
+        snakeWake();
+    }, ms);
+}
+
+function snakeTimerArmed() {
+    return snakeState.timer ? 1 : 0;
+}
+
+// ms < 0: until the timer fires or a key comes; 0: one turn of the event loop
+// (a message, which the browser never holds back as it does nested zero-delay
+// timers).
+function snakeSleep(ms) {
+    return new Promise(function (resolve) {
+        snakeState.wake = resolve;
+        if (ms === 0) snakeState.channel.port2.postMessage(0);
+    });
+}
+
+// The largest whole number of device pixels per picture pixel that fits the
+// window, at least 1; the canvas is sized in CSS pixels for it.
+function snakeFit() {
+    var canvas = Module['canvas'];
+    var ratio = window.devicePixelRatio || 1;
+    var scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / 640,
+                                                 window.innerHeight * ratio / 480)));
+    canvas.style.width = (640 * scale / ratio) + 'px';
+    canvas.style.height = (480 * scale / ratio) + 'px';
+}
+
+function snakeOpenCanvas() {
+    var canvas = Module['canvas'];
+    if (!snakeState.ctx) {
+        snakeState.ctx = canvas.getContext('2d', {alpha: false, desynchronized: true});
+        if (!snakeState.ctx) return 0;
+        snakeState.ctx.imageSmoothingEnabled = false;
+        window.addEventListener('resize', snakeFit);
+    }
+    snakeFit();
+    canvas.hidden = false;
+    return 1;
+}
+
+function snakeHideCanvas() {
+    Module['canvas'].hidden = true;
+}
+
+// Puts rows [top, top + count) of the RGBA picture at `ptr` on the canvas.
+function snakePutRows(ptr, top, count) {
+    if (!snakeState.image) {
+        snakeState.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, 640 * 480 * 4),
+                                         640, 480);
+        performance.mark('snake-first-frame');
+    }
+    snakeState.ctx.putImageData(snakeState.image, 0, 0, 0, top, 640, count);
+}
+
+function snakeKeyDown(event) {
+    if (!snakeState.running || event.isComposing) return;
+    var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0) |
+                    (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0);
+    var text = Module['_WebKeyText']();
+    stringToUTF8(event.key || '', text, 32);
+    stringToUTF8(event.code || '', text + 32, 32);
+    var result = Module['_WebKeyDown'](modifiers);
+    if (result & 1) event.preventDefault();
+    if (result & 2) snakeWake();
+}
+
+function snakeConsoleWrite(text) {
+    snakeState.console += text;
+    Module['page'].console(snakeState.console);
+}
+
+// A seed from the page's address (?seed=N, for replays) or else from the clock.
+function snakeClockSeed() {
+    var match = /[?&]seed=(\d{1,10})(&|$)/.exec(window.location.search);
+    if (match && Number(match[1]) <= 4294967295) return Number(match[1]);
+    return (Date.now() * 1000 + Math.floor(performance.now() * 1000)) % 4294967296;
+}
+
+function snakeEnd(status) {
+    snakeState.running = false;
+    window.removeEventListener('keydown', snakeKeyDown, true);
+    Module['page'].end(status, snakeState.console);
+}
+
+// Copies each shipped file the folder lacks; a file the player has is kept.
+function snakeFillFolder() {
+    var added = false;
+    FS.readdir(snakeShipped).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var target = snakeFolder + '/' + name;
+        if (FS.analyzePath(target).exists) return;
+        FS.writeFile(target, FS.readFile(snakeShipped + '/' + name));
+        added = true;
+    });
+    return added;
+}
+
+// Starts the game in its folder, with the keys coming in.
+function snakeStart() {
+    FS.chdir(snakeFolder);
+    snakeState.channel = new MessageChannel();
+    snakeState.channel.port1.onmessage = snakeWake;
+    snakeState.running = true;
+    window.addEventListener('keydown', snakeKeyDown, true);
+    removeRunDependency('snake-folder');
+}
+
+// Mounts the folder, reads it from IndexedDB, gives it the shipped files it
+// lacks (and stores them) and starts the game; tells the page when IndexedDB
+// refuses.
+function snakeOpenFolder() {
+    var failed = function (error) {
+        if (!error) return false;
+        Module['page'].fail('storage');
+        return true;
+    };
+    FS.mkdir(snakeFolder);
+    FS.mount(IDBFS, {}, snakeFolder);
+    FS.syncfs(true, function (error) {
+        if (failed(error)) return;
+        if (!snakeFillFolder()) {
+            snakeStart();
+            return;
+        }
+        FS.syncfs(false, function (error) {
+            if (!failed(error)) snakeStart();
+        });
+    });
+}
+
+// After the module's own set-up, which lays out the embedded files; only the
+// tab whose turn it is touches the stored files.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+    addRunDependency('snake-folder');
+    Module['page'].turn.then(snakeOpenFolder);
+});
+
+// A promise that never settles, for the end of the game.
+function snakeSuspend() {
+    return new Promise(function () {});
+}
