@@ -2,4 +2,6 @@
 // returns, it ends the process.
 #include "shell/main_loop.h"
 
-int main() { MainLoop(); }
+int main() {
+    MainLoop();
+}
