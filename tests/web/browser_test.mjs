@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {expectFrame, frameRgba, launch, makeFrames, pageKey, pictureHash, recordFrames, serve,
-        tempDir} from './lib.mjs';
+        tempDir, kWaitMs} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -100,7 +100,7 @@ function stateOf(page) {
 
 async function waitForState(page, state) {
   await page.waitForFunction((want) => document.body.dataset.state === want, state,
-                             {timeout: 5000});
+                             {timeout: kWaitMs});
 }
 
 // The hashes of the frames the page must show after key `step` of session
@@ -298,7 +298,7 @@ try {
       await page.setViewportSize({width, height});
       await page.waitForFunction(([w, s]) => {
         return document.getElementById('screen').getBoundingClientRect().width === 640 * s;
-      }, [width, scale], {timeout: 2000}).catch(() => {});
+      }, [width, scale], {timeout: kWaitMs}).catch(() => {});
       const box = await page.evaluate(() => {
         const canvas = document.getElementById('screen');
         const r = canvas.getBoundingClientRect();
@@ -353,7 +353,7 @@ try {
     });
     await blind.goto(address);
     await blind.waitForFunction(() => !document.getElementById('console').hidden, null,
-                                {timeout: 5000});
+                                {timeout: kWaitMs});
     const shown = await blind.locator('#console').innerText();
     expect(shown === 'Graphics hardware not detected', `the page shows "${shown}"`);
     await blind.keyboard.press('Enter');

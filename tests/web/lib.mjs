@@ -13,6 +13,10 @@ import {chromium} from 'playwright-core';
 
 export const kWidth = 640;
 export const kHeight = 480;
+// How long a check waits for the page before it fails: generous, since a
+// loaded machine with two cores runs the page many times slower; a page
+// that is right is seen at once, whatever the limit.
+export const kWaitMs = 30000;
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -239,7 +243,7 @@ function canvasRgba(page) {
 
 // Waits until the page's canvas shows `frameFile` pixel for pixel; on a
 // timeout writes the canvas and the frame as PNGs beside `report` and throws.
-export async function expectFrame(page, frameFile, palette, report, timeoutMs = 5000) {
+export async function expectFrame(page, frameFile, palette, report, timeoutMs = kWaitMs) {
   const indices = fs.readFileSync(frameFile);
   const args = {frame: indices.toString('base64'), palette: Buffer.from(palette).toString('base64')};
   const deadline = Date.now() + timeoutMs;
