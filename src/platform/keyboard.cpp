@@ -107,8 +107,11 @@ void ConsoleReadLine() {
         BackendReadConsoleLine();
         return;
     }
-    // Keys come from the type-ahead queue until Enter; the scan code of an
-    // extended key is not a character and never ends the line.
+    ReadQueuedLine();
+}
+
+void ReadQueuedLine() {
+    // The scan code of an extended key is not a character and never ends the line.
     for (;;) {
         const uint8_t code = ReadKey();
         if (code == 0) {

@@ -46,3 +46,7 @@ void ConsoleWrite(std::string_view text);
 // a character ends the line); without graphics it reads standard input (end of
 // input ends it).
 void ConsoleReadLine();
+// Reads key codes from the type-ahead queue until a 13 typed as a character
+// (the scan code after a 0 never ends it). Called by ConsoleReadLine while
+// graphics are active, and by a backend whose console has no input of its own.
+void ReadQueuedLine();

@@ -77,14 +77,7 @@ void BackendConsoleWrite(std::string_view text) {
 
 void BackendReadConsoleLine() {
     // No standard input in a page: the line is typed, up to Enter.
-    for (;;) {
-        const uint8_t code = ReadKey();
-        if (code == 0) {
-            ReadKey();
-            continue;
-        }
-        if (code == kKeyEnter) return;
-    }
+    ReadQueuedLine();
 }
 
 void BackendExit(int status) {
