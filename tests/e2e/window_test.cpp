@@ -24,6 +24,12 @@
 
 namespace {
 
+// The 32-bit pixel (x, y) of the window's surface, to mark it or read it.
+uint32_t& SurfacePixel(SDL_Surface* surface, int x, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                       y * surface->pitch)[x];
+}
+
 // Set before the first test opens the window, so SDL starts on the offscreen
 // driver and the backend accepts it.
 class OffscreenEnvironment : public ::testing::Environment {
@@ -271,10 +277,7 @@ TEST_F(WindowTest, FrameChangingOneRowUpdatesOnlyThatRow) {
     SDL_Surface* surface = SDL_GetWindowSurface(TheWindow());
     ASSERT_NE(surface, nullptr);
     const uint32_t mark = SDL_MapRGB(surface->format, 1, 2, 3);
-    auto pixel = [surface](int x, int y) -> uint32_t& {
-        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                           y * surface->pitch)[x];
-    };
+    auto pixel = [surface](int x, int y) -> uint32_t& { return SurfacePixel(surface, x, y); };
     const int markedRow = 20 + 300 * 2;
     pixel(10 + 5, markedRow) = mark;
     pixel(3, 500) = mark;
@@ -303,10 +306,7 @@ TEST_F(WindowTest, ChangedCellsRewriteOnlyTheirOwnColumnsAndRows) {
     SDL_Surface* surface = SDL_GetWindowSurface(TheWindow());
     ASSERT_NE(surface, nullptr);
     const uint32_t mark = SDL_MapRGB(surface->format, 1, 2, 3);
-    auto pixel = [surface](int x, int y) -> uint32_t& {
-        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                           y * surface->pitch)[x];
-    };
+    auto pixel = [surface](int x, int y) -> uint32_t& { return SurfacePixel(surface, x, y); };
     // Marks beside the cells in their own rows, and in a row between them.
     const struct {
         int x, y;  // picture pixel
