@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/view.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/window.h"
-#include "screen/board_view.h"
 #include "tick_game.h"
 
 namespace {

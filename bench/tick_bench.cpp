@@ -4,6 +4,7 @@
 // as after anything else drew. The tick's delay is not part of it.
 #include <benchmark/benchmark.h>
 
+#include "game/view.h"
 #include "platform/headless/headless.h"
 #include "screen/board_view.h"
 #include "tick_game.h"

@@ -18,6 +18,7 @@
 #include "game/level.h"
 #include "game/scores.h"
 #include "game/step.h"
+#include "game/view.h"
 #include "platform/arena.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -74,8 +75,6 @@ std::vector<int> ValueBoxWith(StatusValue which, int y1, const std::string& text
     HeadlessReset();
     StartGraphics();
     DrawGameScreen();
-    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-    setcolor(WHITE);
     DrawStatusValue(which, text);
     return Snapshot(421 + kCorner, y1 + kCorner, 470 + kCorner, y1 + 10 + kCorner);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/board.h"
+#include "game/view.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "screen/board_view.h"
@@ -358,12 +359,7 @@ const BetweenPaintsCase kBetweenPaints[] = {
      }},
     {"cleardevice", 480, true, [](Board&) { cleardevice(); }},
     {"clearviewport", 480, true, [](Board&) { clearviewport(); }},
-    {"a status value", 480, false,
-     [](Board&) {
-         setcolor(WHITE);
-         settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-         DrawStatusValue(StatusValue::Score, "9");
-     }},
+    {"a status value", 480, false, [](Board&) { DrawStatusValue(StatusValue::Score, "9"); }},
     {"the board painted in another viewport", 480, true,
      [](Board& board) {
          setviewport(60, 50, 639, 479, true);

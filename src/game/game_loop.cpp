@@ -3,10 +3,10 @@
 #include "game/game_loop.h"
 
 #include "game/step.h"
+#include "game/view.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/timing.h"
-#include "screen/board_view.h"
 
 namespace {
 

@@ -6,13 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "game/view.h"
 #include "platform/arena.h"
 #include "platform/files.h"
-#include "platform/graphics.h"
 #include "platform/numtext.h"
 #include "platform/runtime.h"
-#include "screen/board_view.h"
-#include "screen/game_screen.h"
 
 namespace {
 
@@ -80,9 +78,6 @@ void SetupGame(Board& board, const LevelRecord& record, SnakeNode*& head, SnakeN
     DrawBoard(board);
 
     // The status values: score 0, the table's best line as stored, the speed.
-    setfillstyle(SOLID_FILL, DARKGRAY);
-    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-    setcolor(WHITE);
     DrawStatusValue(StatusValue::Score, "0");
 
     TextFile table;

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "game/rules.h"
+#include "game/view.h"
 #include "platform/files.h"
-#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/numtext.h"
 #include "platform/runtime.h"
@@ -34,9 +34,7 @@ int InsertionPoint(uint16_t score) {
 
 void GameOver(uint16_t score) {
     FailurePlace place{"GameOver"};
-    cleardevice();
-    settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
-    outtextxy(250, 270, "Game Over");
+    DrawGameOver();
     ConsoleReadLine();
     MergeScore(score);
 }

@@ -3,9 +3,8 @@
 #include "game/step.h"
 
 #include "game/scores.h"
-#include "platform/graphics.h"
+#include "game/view.h"
 #include "platform/numtext.h"
-#include "screen/game_screen.h"
 
 bool StepSnake(SnakeNode* head, SnakeNode*& tail, Board& board, uint16_t& score) {
     CellCode& cell = board.at(head->X, head->Y);
@@ -24,10 +23,8 @@ bool StepSnake(SnakeNode* head, SnakeNode*& tail, Board& board, uint16_t& score)
             return true;
         case CellCode::Food:
             cell = CellCode::Snake;
-            settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
             PlaceFood(board);
             score = static_cast<uint16_t>(score + kScoreStep);
-            setcolor(WHITE);
             DrawStatusValue(StatusValue::Score, IntToText(score));
             return false;
     }

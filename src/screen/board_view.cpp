@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/view.h"
 #include "platform/graphics.h"
 #include "screen/startup.h"
 

@@ -1,8 +1,10 @@
 // The game screen's still parts: the light green field in its red outline,
 // the red grid, the three labelled boxes of the status panel and the hint
-// line; and the status values, written at fixed places inside the boxes.
+// line; the status values, written at fixed places inside the boxes; and the
+// game-over caption.
 #include "screen/game_screen.h"
 
+#include "game/view.h"
 #include "platform/graphics.h"
 #include "screen/startup.h"
 
@@ -73,7 +75,16 @@ void DrawStatusValue(StatusValue which, std::string_view text) {
     const Place& place = which == StatusValue::Score       ? kScore
                          : which == StatusValue::HighScore ? kHighScore
                                                            : kSpeedLevel;
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    setcolor(WHITE);
     setfillstyle(SOLID_FILL, DARKGRAY);
     bar(place.x1, place.y1, place.x2, place.y2);
     outtextxy(place.textX, place.textY, text);
+}
+
+void DrawGameOver() {
+    cleardevice();
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
+    setcolor(WHITE);
+    outtextxy(250, 270, "Game Over");
 }
