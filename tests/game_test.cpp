@@ -16,6 +16,7 @@
 #include "game/board.h"
 #include "game/game_loop.h"
 #include "game/level.h"
+#include "game/rules.h"
 #include "game/scores.h"
 #include "game/step.h"
 #include "game/view.h"
@@ -509,7 +510,7 @@ TEST_F(GameTest, LevelFailuresEndTheProgram) {
     };
     const FailCase cases[] = {
         {"labyrinth 0", 0, nullptr, nullptr, nullptr, 100, "Runtime error 100 at LoadLevel.\n"},
-        {"labyrinth 3 of two", 3, nullptr, nullptr, nullptr, 100,
+        {"a labyrinth past the last", kLabyrinths + 1, nullptr, nullptr, nullptr, 100,
          "Runtime error 100 at LoadLevel.\n"},
         {"no labirint.dat", 1, "labirint.dat", nullptr, nullptr, 2,
          "Runtime error 002 at LoadLevel.\n"},
@@ -541,7 +542,7 @@ TEST_F(GameTest, LevelFailuresEndTheProgram) {
 // The shipped level file holds exactly the walls of the drawings kept with the
 // labyrinth tool, and the start is free.
 TEST_F(GameTest, ShippedLabyrinthsMatchTheirDrawings) {
-    for (int n : {1, 2}) {
+    for (int n = 1; n <= kLabyrinths; ++n) {
         SCOPED_TRACE(n);
         std::ifstream drawing(std::string(SNAKE_SOURCE_DIR) + "/tools/labyrinths/" +
                               std::to_string(n) + ".txt");
@@ -557,7 +558,7 @@ TEST_F(GameTest, ShippedLabyrinthsMatchTheirDrawings) {
         HeadlessReset();
         WriteGameFiles();
         CopyDataFile("labirint.dat");
-        ASSERT_EQ(ReadFile("labirint.dat").size(), 400u);
+        ASSERT_EQ(ReadFile("labirint.dat").size(), std::size_t{kLabyrinths} * kLevelRecordSize);
         OpenGameScreen();
         LoadLevel(*board, static_cast<uint16_t>(n), head, tail);
         EXPECT_EQ(CellsOf(*board, CellCode::Wall), drawn);

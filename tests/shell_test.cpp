@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/level.h"
+#include "game/rules.h"
 #include "platform/arena.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -192,9 +193,9 @@ TEST_F(ShellTest, SettingsKeySequencesSaveTheRightBytes) {
     const std::vector<SettingsCase> cases = {
         {"esc twice saves unchanged", std::string("\x01\x05", 2), {kEsc, kEsc}, "\x01\x05", 0, 0},
         {"labyrinth 2", std::string("\x01\x05", 2), {kEnter, Char('2'), kEsc}, "\x02\x05", '2', 0},
-        {"3, a and an arrow are ignored",
+        {"past the last labyrinth, a and an arrow are ignored",
          std::string("\x01\x05", 2),
-         {kEnter, Char('3'), Char('a'), kLeft, kUp, Char('0'), Char('2'), kEsc},
+         {kEnter, Char('0' + kLabyrinths + 1), Char('a'), kLeft, kUp, Char('0'), Char('2'), kEsc},
          "\x02\x05",
          '2',
          0},
@@ -574,8 +575,10 @@ TEST_F(ShellTest, EveryFailureReportNamesTheProcedureThatFailed) {
          {kEnter},
          2,
          "Runtime error 002 at LoadLevel.\n"},
-        {"LoadLevel, labyrinth 3",
-         [] { WriteFile("settings.dat", "\x03\x05"); },
+        {"LoadLevel, a labyrinth past the last",
+         [] {
+             WriteFile("settings.dat", std::string{char(kLabyrinths + 1), 5});
+         },
          {kEnter},
          100,
          "Runtime error 100 at LoadLevel.\n"},

@@ -97,10 +97,11 @@ class SoakTest : public HeadlessTest, public ::testing::WithParamInterface<int> 
 
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
 
-    // A labyrinth file of two records of a few random rectangles each.
+    // A labyrinth file of a record for each labyrinth, a few random
+    // rectangles each.
     std::string RandomLabyrinths() {
-        std::string file(2 * kLevelRecordSize, '\0');
-        for (int r = 0; r < 2 * kLevelRecordSize / 4; ++r) {
+        std::string file(kLabyrinths * kLevelRecordSize, '\0');
+        for (int r = 0; r < kLabyrinths * kLevelRecordSize / 4; ++r) {
             if (Uniform(0, 9) > 1) continue;
             for (int k = 0; k < 4; ++k)
                 file[r * 4 + k] = static_cast<char>(Uniform(0, 60));

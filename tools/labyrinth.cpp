@@ -1,7 +1,9 @@
 // The labyrinth tool for maintainers: turns drawings (40 lines of 50
 // characters, '#' wall, '.' free) into the level file's 200-byte records of
 // 50 wall rectangles, and shows a record of a level file as a drawing again.
+// The build makes labirint.dat with it from tools/labyrinths/1.txt, 2.txt ...
 //   labyrinth build 1.txt 2.txt > labirint.dat
+//   labyrinth build -o labirint.dat 1.txt 2.txt
 //   labyrinth draw labirint.dat N
 #include <array>
 #include <cstdint>
@@ -147,7 +149,9 @@ Walls RecordWalls(const Record& record) {
     return walls;
 }
 
-int Build(int count, char** paths) {
+// The records of the drawings `paths`, on standard output, or whole into
+// `output` (written only when every drawing is good).
+int Build(const char* output, int count, char** paths) {
     std::string out;
     for (int i = 0; i < count; ++i) {
         const std::optional<Walls> walls = ReadDrawing(paths[i]);
@@ -171,8 +175,18 @@ int Build(int count, char** paths) {
         }
         out.append(record.begin(), record.end());
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (output == nullptr) {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
+    file << out;
+    file.close();
+    if (!file) {
+        std::cerr << "labyrinth: cannot write " << output << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 int Draw(const char* path, const char* number) {
@@ -208,7 +222,7 @@ int Draw(const char* path, const char* number) {
 }
 
 int Usage() {
-    std::cerr << "usage: labyrinth build DRAWING... > labirint.dat\n"
+    std::cerr << "usage: labyrinth build [-o LEVELFILE] DRAWING... (> labirint.dat)\n"
                  "       labyrinth draw LEVELFILE N\n";
     return 2;
 }
@@ -216,7 +230,10 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::string(argv[1]) == "build") return Build(argc - 2, argv + 2);
+    if (argc >= 5 && std::string(argv[1]) == "build" && std::string(argv[2]) == "-o") {
+        return Build(argv[3], argc - 4, argv + 4);
+    }
+    if (argc >= 3 && std::string(argv[1]) == "build") return Build(nullptr, argc - 2, argv + 2);
     if (argc == 4 && std::string(argv[1]) == "draw") return Draw(argv[2], argv[3]);
     return Usage();
 }

@@ -18,9 +18,12 @@ constexpr int kStartLength = kStartHeadColumn - kStartTailColumn + 1;
 // Points for each food eaten (the snake grows by one cell as well).
 constexpr uint16_t kScoreStep = 9;
 
-// "labirint.dat" holds one 200-byte record for each of the labyrinths 1 and 2.
+// "labirint.dat" holds one 200-byte record for each of the labyrinths 1 to
+// kLabyrinths, made by the build from tools/labyrinths/1.txt, 2.txt ...; the
+// settings screen offers them as the digits '1' to '0' + kLabyrinths.
 constexpr int kLevelRecordSize = 200;
 constexpr int kLabyrinths = 2;
+static_assert(kLabyrinths >= 1 && kLabyrinths <= 9, "a labyrinth is chosen with one digit key");
 
 // Speed levels run from 0 (slowest) to 9; a higher stored level plays as 9.
 constexpr uint8_t kFastestLevel = 9;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/rules.h"
 #include "menu/menu.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -32,8 +33,10 @@ struct SettingRow {
     char lowest, highest;
 };
 
-constexpr SettingRow kLabyrinthRow{"Labirint", 30, 20, 120, 20, 118, 18, 150, 30, '1', '2'};
-constexpr SettingRow kSpeedRow{"Speed", 30, 90, 120, 90, 118, 88, 150, 120, '0', '9'};
+constexpr SettingRow kLabyrinthRow{"Labirint",       30, 20, 120, 20, 118, 18, 150, 30, '1',
+                                   '0' + kLabyrinths};
+constexpr SettingRow kSpeedRow{
+    "Speed", 30, 90, 120, 90, 118, 88, 150, 120, '0', '0' + kFastestLevel};
 
 // Marks the row's label as waiting, takes the first code that is one of its
 // digits (any other code, the 0 of an extended key too, is passed over),

@@ -1,5 +1,5 @@
 // The settings screen and the settings file "settings.dat": two bytes,
-// labyrinth (1 or 2) and speed level (0 to 9), as 1-byte records.
+// labyrinth (1 to kLabyrinths) and speed level (0 to 9), as 1-byte records.
 #pragma once
 
 #include "game/rules.h"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The settings screen and the high-score list in a real window: the stored
-# values in magenta, a speed typed and saved with Esc as exactly two bytes, the
-# main menu back; the ten ranks and table lines of the list, Esc back, Exit 0.
+# values in magenta, a speed and the last labyrinth typed and saved with Esc
+# as exactly two bytes, the main menu back; the ten ranks and table lines of
+# the list, Esc back, Exit 0.
 E2E_NAME=settings
 source "$(dirname "$0")/lib.sh"
 
@@ -12,6 +13,10 @@ WHITE=FFFFFF
 item_y() { echo $((15 + 70 * $1)); }
 # The bytes of file $1 in hexadecimal, e.g. "0105".
 hex_bytes() { od -An -v -tx1 "$1" | tr -d ' \n'; }
+# The labyrinth count, from the game's rule header.
+labyrinths="$(sed -n 's/^constexpr int kLabyrinths = \([0-9]\);$/\1/p' \
+    "$(dirname "$0")/../../src/game/rules.h")"
+[ -n "$labyrinths" ] || fail "no labyrinth count in src/game/rules.h"
 
 e2e_fresh_dir
 e2e_start_xvfb
@@ -47,14 +52,32 @@ e2e_expect_text speed-7 120 90 "$MAGENTA" 7
 e2e_expect_text speed-7 120 20 "$MAGENTA" 1
 cmp -s settings.dat <(printf '\001\005') || fail "settings.dat changed before Esc"
 
+# A key back to the menu, Labirint chosen: "0" and the digit after the last
+# labyrinth change nothing; the last labyrinth's digit replaces the 1.
+e2e_keys x Return
+e2e_shot_until labyrinth-chosen 30 20 40 8 "$RED"
+e2e_expect_text labyrinth-chosen 30 20 "$RED" Labirint
+past=$((labyrinths + 1))
+[ "$past" -le 9 ] || past="colon"
+e2e_keys 0 "$past" "$labyrinths"
+for _ in $(seq 50); do
+    e2e_shot labyrinth-last
+    [ "$(e2e_text labyrinth-last 120 20 1 "$MAGENTA")" = "$labyrinths" ] && break
+    sleep 0.1
+done
+e2e_expect_text labyrinth-last 120 20 "$MAGENTA" "$labyrinths"
+e2e_expect_text labyrinth-last 120 90 "$MAGENTA" 7
+
 # Esc saves exactly the two bytes and the main menu comes back.
+saved="0${labyrinths}07"
 e2e_keys Escape
 for _ in $(seq 50); do
-    cmp -s settings.dat <(printf '\001\007') && break
+    [ "$(hex_bytes settings.dat)" = "$saved" ] && break
     sleep 0.1
 done
 echo "settings.dat: $(hex_bytes settings.dat)"
-cmp -s settings.dat <(printf '\001\007') || fail "settings.dat holds $(hex_bytes settings.dat), expected 0107"
+[ "$(hex_bytes settings.dat)" = "$saved" ] ||
+    fail "settings.dat holds $(hex_bytes settings.dat), expected $saved"
 e2e_shot_until menu-again 30 "$(item_y 0)" 560 65 "$RED"
 [ "$(e2e_count menu-again 30 "$(item_y 1)" 560 65 "$RED")" -eq 0 ] || fail "Settings still red after Esc"
 [ "$(e2e_count menu-again 110 0 60 140 "$MAGENTA")" -eq 0 ] || fail "settings values left on the menu"

@@ -36,8 +36,8 @@ const sessions = [
            'enter', 'esc', 'down', 'down', 'down', 'enter', 'esc', 'down', 'down', 'down', 'down',
            'enter'],
   },
-  // 3, a settings file naming a labyrinth that labirint.dat lacks.
-  {puts: {'settings.dat': '0309'}, keys: ['enter']},
+  // 3, a settings file naming labyrinth 0, which no labirint.dat holds.
+  {puts: {'settings.dat': '0009'}, keys: ['enter']},
   // 4, Esc in the main menu.
   {keys: ['esc']},
   // 5, a menu to look at: Down and Up.
@@ -204,7 +204,7 @@ try {
         const db = open.result;
         const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
         const put = store.put({timestamp: new Date(), mode: 0o100666,
-                               contents: new Uint8Array([3, 9])}, '/snake/settings.dat');
+                               contents: new Uint8Array([0, 9])}, '/snake/settings.dat');
         put.onsuccess = () => resolve();
         put.onerror = () => reject(new Error('cannot change settings.dat'));
       };
