@@ -30,10 +30,10 @@ struct Area {
     std::map<std::size_t, std::vector<std::size_t>> freeLists;  // size -> offsets
 };
 
-Area area;
+Area gArea;
 
 void EnsureArea() {
-    if (!area.started) SetHeapLimit(kDefaultHeapLimit);
+    if (!gArea.started) SetHeapLimit(kDefaultHeapLimit);
 }
 
 }  // namespace
@@ -46,63 +46,63 @@ void SetHeapLimit(std::size_t bytes) {
     fresh.base.reset(static_cast<std::byte*>(
         ::operator new (bytes == 0 ? kAlign : bytes, std::align_val_t{kAlign}, std::nothrow)));
     fresh.limit = fresh.base != nullptr ? bytes : 0;
-    area = std::move(fresh);
+    gArea = std::move(fresh);
 }
 
 HeapMarkType MarkHeap() {
     EnsureArea();
-    return area.top;
+    return gArea.top;
 }
 
 void ReleaseHeap(HeapMarkType mark) {
     EnsureArea();
-    if (mark >= area.top) return;
-    area.top = mark;
+    if (mark >= gArea.top) return;
+    gArea.top = mark;
     // Free-list entries above the mark vanish with the blocks they describe.
-    area.freeBytes = 0;
-    for (auto it = area.freeLists.begin(); it != area.freeLists.end();) {
+    gArea.freeBytes = 0;
+    for (auto it = gArea.freeLists.begin(); it != gArea.freeLists.end();) {
         std::vector<std::size_t>& offsets = it->second;
         std::erase_if(offsets, [mark](std::size_t offset) { return offset >= mark; });
-        area.freeBytes += it->first * offsets.size();
-        it = offsets.empty() ? area.freeLists.erase(it) : std::next(it);
+        gArea.freeBytes += it->first * offsets.size();
+        it = offsets.empty() ? gArea.freeLists.erase(it) : std::next(it);
     }
 }
 
 void* GetMem(std::size_t size) {
     EnsureArea();
-    if (size > area.limit) RunError(kErrHeapOverflow);
+    if (size > gArea.limit) RunError(kErrHeapOverflow);
     const std::size_t rounded = size == 0 ? kAlign : (size + kAlign - 1) / kAlign * kAlign;
     // A freed block of the same size is reused before the area grows.
-    const auto reusable = area.freeLists.find(rounded);
-    if (reusable != area.freeLists.end()) {
+    const auto reusable = gArea.freeLists.find(rounded);
+    if (reusable != gArea.freeLists.end()) {
         const std::size_t offset = reusable->second.back();
         reusable->second.pop_back();
-        if (reusable->second.empty()) area.freeLists.erase(reusable);
-        area.freeBytes -= rounded;
-        return area.base.get() + offset;
+        if (reusable->second.empty()) gArea.freeLists.erase(reusable);
+        gArea.freeBytes -= rounded;
+        return gArea.base.get() + offset;
     }
-    if (area.limit - area.top < rounded) RunError(kErrHeapOverflow);
-    const std::size_t offset = area.top;
-    area.top += rounded;
-    area.highWater = std::max(area.highWater, area.top);
-    return area.base.get() + offset;
+    if (gArea.limit - gArea.top < rounded) RunError(kErrHeapOverflow);
+    const std::size_t offset = gArea.top;
+    gArea.top += rounded;
+    gArea.highWater = std::max(gArea.highWater, gArea.top);
+    return gArea.base.get() + offset;
 }
 
 void FreeMem(void* block, std::size_t size) {
-    if (block == nullptr || area.base == nullptr) return;
+    if (block == nullptr || gArea.base == nullptr) return;
     const std::size_t rounded = size == 0 ? kAlign : (size + kAlign - 1) / kAlign * kAlign;
     const std::size_t offset =
-        static_cast<std::size_t>(static_cast<std::byte*>(block) - area.base.get());
+        static_cast<std::size_t>(static_cast<std::byte*>(block) - gArea.base.get());
     // A block above the top was already released with its mark.
-    if (offset >= area.top) return;
-    area.freeLists[rounded].push_back(offset);
-    area.freeBytes += rounded;
+    if (offset >= gArea.top) return;
+    gArea.freeLists[rounded].push_back(offset);
+    gArea.freeBytes += rounded;
 }
 
 std::size_t HeapHighWater() {
-    return area.highWater;
+    return gArea.highWater;
 }
 
 std::size_t HeapInUse() {
-    return area.top - area.freeBytes;
+    return gArea.top - gArea.freeBytes;
 }

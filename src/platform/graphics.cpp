@@ -39,7 +39,7 @@ struct GraphState {
     uint64_t drawings = 0;  // DrawingCount
 };
 
-GraphState g;
+GraphState gGraph;
 std::array<uint8_t, kScreenWidth * kScreenHeight> gScreen{};
 // The screen rows written since the buffer was last shown, in blocks of 8:
 // bit b stands for rows 8b to 8b + 7 (60 blocks of the 480 rows).
@@ -57,8 +57,8 @@ inline void RowsWritten(int y1, int y2) {
     const unsigned first = static_cast<unsigned>(y1) / kRowsPerBlock;
     const unsigned last = static_cast<unsigned>(y2) / kRowsPerBlock;
     gBlocksWritten |= (~uint64_t{0} >> (63 - last)) & (~uint64_t{0} << first);
-    g.dirty = true;
-    ++g.drawings;
+    gGraph.dirty = true;
+    ++gGraph.drawings;
 }
 
 void WholeScreenWritten() {
@@ -70,26 +70,27 @@ uint8_t PaletteIndex(int color) {
 }
 
 void UpdateClip() {
-    const Rect screen{0, 0, g.maxX, g.maxY};
-    if (!g.clipOn) {
-        g.clip = screen;
+    const Rect screen{0, 0, gGraph.maxX, gGraph.maxY};
+    if (!gGraph.clipOn) {
+        gGraph.clip = screen;
         return;
     }
-    g.clip = Rect{std::max(g.view.x1, screen.x1), std::max(g.view.y1, screen.y1),
-                  std::min(g.view.x2, screen.x2), std::min(g.view.y2, screen.y2)};
+    gGraph.clip = Rect{std::max(gGraph.view.x1, screen.x1), std::max(gGraph.view.y1, screen.y1),
+                       std::min(gGraph.view.x2, screen.x2), std::min(gGraph.view.y2, screen.y2)};
 }
 
 bool InClip(int sx, int sy) {
-    return sx >= g.clip.x1 && sx <= g.clip.x2 && sy >= g.clip.y1 && sy <= g.clip.y2;
+    return sx >= gGraph.clip.x1 && sx <= gGraph.clip.x2 && sy >= gGraph.clip.y1 &&
+           sy <= gGraph.clip.y2;
 }
 
 // Fills the screen rectangle (x1, y1)-(x2, y2), already normalised, after
 // clipping it once. Hot: the board repaints 2000 cells through it each tick.
 inline void FillScreenRect(int x1, int y1, int x2, int y2, uint8_t color) {
-    x1 = std::max(x1, g.clip.x1);
-    y1 = std::max(y1, g.clip.y1);
-    x2 = std::min(x2, g.clip.x2);
-    y2 = std::min(y2, g.clip.y2);
+    x1 = std::max(x1, gGraph.clip.x1);
+    y1 = std::max(y1, gGraph.clip.y1);
+    x2 = std::min(x2, gGraph.clip.x2);
+    y2 = std::min(y2, gGraph.clip.y2);
     if (x1 > x2 || y1 > y2) return;
     RowsWritten(y1, y2);
     const int width = x2 - x1 + 1;
@@ -116,9 +117,9 @@ inline void FillScreenRect(int x1, int y1, int x2, int y2, uint8_t color) {
 
 // A vertical run at screen column `sx` from `sy1` to `sy2` (sy1 <= sy2).
 void VerticalLine(int sx, int sy1, int sy2, uint8_t color) {
-    if (sx < g.clip.x1 || sx > g.clip.x2) return;
-    sy1 = std::max(sy1, g.clip.y1);
-    sy2 = std::min(sy2, g.clip.y2);
+    if (sx < gGraph.clip.x1 || sx > gGraph.clip.x2) return;
+    sy1 = std::max(sy1, gGraph.clip.y1);
+    sy2 = std::min(sy2, gGraph.clip.y2);
     if (sy1 > sy2) return;
     uint8_t* p = gScreen.data() + sy1 * kScreenWidth + sx;
     for (int y = sy1; y <= sy2; ++y, p += kScreenWidth)
@@ -172,8 +173,8 @@ void ScreenLine(int x1, int y1, int x2, int y2, uint8_t color) {
     }
     if (blocks != 0) {
         gBlocksWritten |= blocks;
-        g.dirty = true;
-        ++g.drawings;
+        gGraph.dirty = true;
+        ++gGraph.drawings;
     }
 }
 
@@ -190,30 +191,30 @@ void initgraph(int* driver, int* mode, const char* path) {
     int maxY = kScreenHeight - 1;
     const int rc = BackendOpenScreen(&maxX, &maxY);
     if (rc != grOk) {
-        g.active = false;
-        g.result = rc;
+        gGraph.active = false;
+        gGraph.result = rc;
         return;
     }
-    g.active = true;
-    g.result = grOk;
-    g.maxX = std::clamp(maxX, 0, kScreenWidth - 1);
-    g.maxY = std::clamp(maxY, 0, kScreenHeight - 1);
-    g.view = Rect{0, 0, g.maxX, g.maxY};
-    g.clipOn = true;
+    gGraph.active = true;
+    gGraph.result = grOk;
+    gGraph.maxX = std::clamp(maxX, 0, kScreenWidth - 1);
+    gGraph.maxY = std::clamp(maxY, 0, kScreenHeight - 1);
+    gGraph.view = Rect{0, 0, gGraph.maxX, gGraph.maxY};
+    gGraph.clipOn = true;
     UpdateClip();
-    g.cpX = 0;
-    g.cpY = 0;
-    g.color = WHITE;
+    gGraph.cpX = 0;
+    gGraph.cpY = 0;
+    gGraph.color = WHITE;
     setfillstyle(SOLID_FILL, WHITE);
     gScreen.fill(0);
     WholeScreenWritten();
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
     // Mode numbers by the number of rows: 200, 350 and 480.
-    if (mode != nullptr) *mode = g.maxY >= 479 ? 2 : (g.maxY >= 349 ? 1 : 0);
+    if (mode != nullptr) *mode = gGraph.maxY >= 479 ? 2 : (gGraph.maxY >= 349 ? 1 : 0);
 }
 
 int graphresult() {
-    return std::exchange(g.result, grOk);
+    return std::exchange(gGraph.result, grOk);
 }
 
 const char* grapherrormsg(int code) {
@@ -240,58 +241,58 @@ const char* grapherrormsg(int code) {
 }
 
 void closegraph() {
-    if (g.active) BackendCloseScreen();
-    g.active = false;
+    if (gGraph.active) BackendCloseScreen();
+    gGraph.active = false;
 }
 
 int getmaxx() {
-    return g.maxX;
+    return gGraph.maxX;
 }
 int getmaxy() {
-    return g.maxY;
+    return gGraph.maxY;
 }
 
 void cleardevice() {
     gScreen.fill(0);
     WholeScreenWritten();
-    g.cpX = 0;
-    g.cpY = 0;
+    gGraph.cpX = 0;
+    gGraph.cpY = 0;
 }
 
 void setviewport(int x1, int y1, int x2, int y2, bool clip) {
-    if (x1 < 0 || y1 < 0 || x2 > g.maxX || y2 > g.maxY || x1 > x2 || y1 > y2) {
-        g.result = grError;
+    if (x1 < 0 || y1 < 0 || x2 > gGraph.maxX || y2 > gGraph.maxY || x1 > x2 || y1 > y2) {
+        gGraph.result = grError;
         return;
     }
-    g.view = Rect{x1, y1, x2, y2};
-    g.clipOn = clip;
+    gGraph.view = Rect{x1, y1, x2, y2};
+    gGraph.clipOn = clip;
     UpdateClip();
-    g.cpX = 0;
-    g.cpY = 0;
+    gGraph.cpX = 0;
+    gGraph.cpY = 0;
     // What was drawn in viewport coordinates now lies elsewhere.
-    ++g.drawings;
+    ++gGraph.drawings;
 }
 
 void clearviewport() {
     // The viewport itself is cleared, whether or not clipping is on.
-    const Rect saved = g.clip;
-    g.clip = Rect{0, 0, g.maxX, g.maxY};
-    FillScreenRect(g.view.x1, g.view.y1, g.view.x2, g.view.y2, 0);
-    g.clip = saved;
-    g.cpX = 0;
-    g.cpY = 0;
+    const Rect saved = gGraph.clip;
+    gGraph.clip = Rect{0, 0, gGraph.maxX, gGraph.maxY};
+    FillScreenRect(gGraph.view.x1, gGraph.view.y1, gGraph.view.x2, gGraph.view.y2, 0);
+    gGraph.clip = saved;
+    gGraph.cpX = 0;
+    gGraph.cpY = 0;
 }
 
 void setcolor(int color) {
-    g.color = PaletteIndex(color);
+    gGraph.color = PaletteIndex(color);
 }
 int getcolor() {
-    return g.color;
+    return gGraph.color;
 }
 
 void setfillstyle(int pattern, int color) {
     // Any pattern other than EMPTY_FILL is painted solid.
-    g.barColor = pattern == EMPTY_FILL ? 0 : PaletteIndex(color);
+    gGraph.barColor = pattern == EMPTY_FILL ? 0 : PaletteIndex(color);
 }
 
 void setlinestyle(int style, unsigned pattern, int thickness) {
@@ -302,32 +303,33 @@ void setlinestyle(int style, unsigned pattern, int thickness) {
 }
 
 void putpixel(int x, int y, int color) {
-    const int sx = g.view.x1 + x;
-    const int sy = g.view.y1 + y;
+    const int sx = gGraph.view.x1 + x;
+    const int sy = gGraph.view.y1 + y;
     if (!InClip(sx, sy)) return;
     gScreen[sy * kScreenWidth + sx] = PaletteIndex(color);
     RowsWritten(sy, sy);
 }
 
 int getpixel(int x, int y) {
-    const int sx = g.view.x1 + x;
-    const int sy = g.view.y1 + y;
-    if (sx < 0 || sy < 0 || sx > g.maxX || sy > g.maxY) return 0;
+    const int sx = gGraph.view.x1 + x;
+    const int sy = gGraph.view.y1 + y;
+    if (sx < 0 || sy < 0 || sx > gGraph.maxX || sy > gGraph.maxY) return 0;
     return gScreen[sy * kScreenWidth + sx];
 }
 
 void line(int x1, int y1, int x2, int y2) {
-    const int ox = g.view.x1;
-    const int oy = g.view.y1;
+    const int ox = gGraph.view.x1;
+    const int oy = gGraph.view.y1;
     if (y1 == y2) {
-        FillScreenRect(ox + std::min(x1, x2), oy + y1, ox + std::max(x1, x2), oy + y1, g.color);
+        FillScreenRect(ox + std::min(x1, x2), oy + y1, ox + std::max(x1, x2), oy + y1,
+                       gGraph.color);
         return;
     }
     if (x1 == x2) {
-        VerticalLine(ox + x1, oy + std::min(y1, y2), oy + std::max(y1, y2), g.color);
+        VerticalLine(ox + x1, oy + std::min(y1, y2), oy + std::max(y1, y2), gGraph.color);
         return;
     }
-    ScreenLine(ox + x1, oy + y1, ox + x2, oy + y2, g.color);
+    ScreenLine(ox + x1, oy + y1, ox + x2, oy + y2, gGraph.color);
 }
 
 void rectangle(int x1, int y1, int x2, int y2) {
@@ -338,34 +340,34 @@ void rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void bar(int x1, int y1, int x2, int y2) {
-    const int ox = g.view.x1;
-    const int oy = g.view.y1;
+    const int ox = gGraph.view.x1;
+    const int oy = gGraph.view.y1;
     FillScreenRect(ox + std::min(x1, x2), oy + std::min(y1, y2), ox + std::max(x1, x2),
-                   oy + std::max(y1, y2), g.barColor);
+                   oy + std::max(y1, y2), gGraph.barColor);
 }
 
 void moveto(int x, int y) {
-    g.cpX = x;
-    g.cpY = y;
+    gGraph.cpX = x;
+    gGraph.cpY = y;
 }
 int getx() {
-    return g.cpX;
+    return gGraph.cpX;
 }
 int gety() {
-    return g.cpY;
+    return gGraph.cpY;
 }
 
 const uint8_t* ScreenPixels() {
     return gScreen.data();
 }
 bool GraphicsActive() {
-    return g.active;
+    return gGraph.active;
 }
 bool ScreenDirty() {
-    return g.dirty;
+    return gGraph.dirty;
 }
 void ScreenShown() {
-    g.dirty = false;
+    gGraph.dirty = false;
     gBlocksWritten = 0;
 }
 
@@ -402,5 +404,5 @@ int ScreenChangedRows(RowBand* bands) {
 }
 
 uint64_t DrawingCount() {
-    return g.drawings;
+    return gGraph.drawings;
 }

@@ -27,16 +27,16 @@ struct KeyboardState {
     int64_t lastEmptyPoll = INT64_MIN;  // when a KeyPressed last found nothing
 };
 
-KeyboardState keys;
+KeyboardState gKeys;
 
 bool CodeWaiting() {
-    return keys.scanPending || keys.count > 0;
+    return gKeys.scanPending || gKeys.count > 0;
 }
 
 QueuedKey PopKeystroke() {
-    const QueuedKey key = keys.queue[keys.head];
-    keys.head = (keys.head + 1) % kTypeAheadSize;
-    --keys.count;
+    const QueuedKey key = gKeys.queue[gKeys.head];
+    gKeys.head = (gKeys.head + 1) % kTypeAheadSize;
+    --gKeys.count;
     return key;
 }
 
@@ -52,19 +52,19 @@ void ShowChangedScreen() {
 }
 
 uint8_t ReadKey() {
-    if (keys.scanPending) {
-        keys.scanPending = false;
-        return keys.pendingScan;
+    if (gKeys.scanPending) {
+        gKeys.scanPending = false;
+        return gKeys.pendingScan;
     }
-    if (keys.count == 0) {
+    if (gKeys.count == 0) {
         ShowChangedScreen();
-        while (keys.count == 0)
+        while (gKeys.count == 0)
             BackendWait(INT64_MAX);
     }
     const QueuedKey key = PopKeystroke();
     if (key.ch == 0) {
-        keys.scanPending = true;
-        keys.pendingScan = key.scan;
+        gKeys.scanPending = true;
+        gKeys.pendingScan = key.scan;
     }
     return key.ch;
 }
@@ -77,25 +77,25 @@ bool KeyPressed() {
     // A poll within a moment of a fruitless one yields for that moment, so
     // the pause loop sleeps instead of spinning; one poll per tick costs none.
     const int64_t now = BackendNowMicros();
-    if (keys.lastEmptyPoll != INT64_MIN && now - keys.lastEmptyPoll < kPollYieldMicros) {
+    if (gKeys.lastEmptyPoll != INT64_MIN && now - gKeys.lastEmptyPoll < kPollYieldMicros) {
         BackendWait(now + kPollYieldMicros);
     }
-    keys.lastEmptyPoll = BackendNowMicros();
+    gKeys.lastEmptyPoll = BackendNowMicros();
     return CodeWaiting();
 }
 
 void PushKeystroke(uint8_t ch, uint8_t scan) {
-    if (keys.count == kTypeAheadSize) return;
-    keys.queue[(keys.head + keys.count) % kTypeAheadSize] = QueuedKey{ch, scan};
-    ++keys.count;
+    if (gKeys.count == kTypeAheadSize) return;
+    gKeys.queue[(gKeys.head + gKeys.count) % kTypeAheadSize] = QueuedKey{ch, scan};
+    ++gKeys.count;
 }
 
 void ClearKeyboard() {
-    keys = KeyboardState{};
+    gKeys = KeyboardState{};
 }
 
 int QueuedKeystrokes() {
-    return keys.count;
+    return gKeys.count;
 }
 
 void ConsoleWrite(std::string_view text) {

@@ -12,11 +12,11 @@ namespace {
 constexpr uint64_t kPcgMultiplier = 6364136223846793005ULL;
 constexpr uint64_t kPcgIncrement = 1442695040888963407ULL;
 
-uint64_t randomState = 0;
+uint64_t gRandomState = 0;
 
 uint32_t NextRandom() {
-    const uint64_t old = randomState;
-    randomState = old * kPcgMultiplier + kPcgIncrement;
+    const uint64_t old = gRandomState;
+    gRandomState = old * kPcgMultiplier + kPcgIncrement;
     const uint32_t xorShifted = static_cast<uint32_t>(((old >> 18U) ^ old) >> 27U);
     const uint32_t rotation = static_cast<uint32_t>(old >> 59U);
     return (xorShifted >> rotation) | (xorShifted << ((32U - rotation) & 31U));
@@ -37,9 +37,9 @@ void Randomize() {
 }
 
 void RandomSeed(uint32_t seed) {
-    randomState = 0;
+    gRandomState = 0;
     NextRandom();
-    randomState += seed;
+    gRandomState += seed;
     NextRandom();
 }
 

@@ -46,17 +46,17 @@ struct HeadlessState {
     std::vector<FrameRecord> frames;
 };
 
-HeadlessState state;
+HeadlessState gState;
 
 // Moves every scripted keystroke whose time has come into the keyboard queue.
 // A typist waits while the queue is full, so a long script never loses keys;
 // the drop of a keystroke typed into a full queue is PushKeystroke's own.
 bool DeliverDueKeys() {
     bool delivered = false;
-    while (!state.script.empty() && state.script.front().at <= state.now &&
+    while (!gState.script.empty() && gState.script.front().at <= gState.now &&
            QueuedKeystrokes() < kTypeAheadSize) {
-        const Keystroke key = state.script.front().key;
-        state.script.pop_front();
+        const Keystroke key = gState.script.front().key;
+        gState.script.pop_front();
         PushKeystroke(key.ch, key.scan);
         delivered = true;
     }
@@ -64,8 +64,8 @@ bool DeliverDueKeys() {
 }
 
 void AdvanceTo(int64_t micros) {
-    if (micros > state.now) state.now = micros;
-    if (state.now > state.limit) throw VirtualTimeout{state.now};
+    if (micros > gState.now) gState.now = micros;
+    if (gState.now > gState.limit) throw VirtualTimeout{gState.now};
 }
 
 uint64_t ScreenHash() {
@@ -82,10 +82,10 @@ uint64_t ScreenHash() {
 
 void Schedule(Keystroke key, int64_t at) {
     // Keep the script ordered; keys of the same time stay in typing order.
-    auto pos = state.script.end();
-    while (pos != state.script.begin() && std::prev(pos)->at > at)
+    auto pos = gState.script.end();
+    while (pos != gState.script.begin() && std::prev(pos)->at > at)
         --pos;
-    state.script.insert(pos, ScriptedKey{at, key});
+    gState.script.insert(pos, ScriptedKey{at, key});
 }
 
 }  // namespace
@@ -102,16 +102,16 @@ VirtualTimeout::VirtualTimeout(int64_t at)
                          " us") {}
 
 int BackendOpenScreen(int* maxX, int* maxY) {
-    if (state.failCode != grOk) return state.failCode;
+    if (gState.failCode != grOk) return gState.failCode;
     *maxX = kScreenWidth - 1;
-    *maxY = state.screenHeight - 1;
+    *maxY = gState.screenHeight - 1;
     return grOk;
 }
 
 void BackendCloseScreen() {}
 
 void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int count) {
-    ++state.shows;
+    ++gState.shows;
     // Take the rows in the bands, as a display would, and count every other
     // row that has changed.
     static const std::vector<uint8_t> kBlackRow(kScreenWidth, 0);
@@ -121,31 +121,31 @@ void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int co
             ++band;
         const bool inBand = band < count && bands[band].top <= y;
         const uint8_t* row = y < height ? pixels + y * kScreenWidth : kBlackRow.data();
-        uint8_t* kept = state.shown.data() + y * kScreenWidth;
+        uint8_t* kept = gState.shown.data() + y * kScreenWidth;
         if (std::memcmp(kept, row, kScreenWidth) == 0) continue;
         if (inBand) {
             std::memcpy(kept, row, kScreenWidth);
         } else {
-            ++state.staleRows;
+            ++gState.staleRows;
         }
     }
 }
 
 void BackendWait(int64_t untilMicros) {
-    if (state.logFrames) state.frames.push_back(FrameRecord{state.now, ScreenHash()});
+    if (gState.logFrames) gState.frames.push_back(FrameRecord{gState.now, ScreenHash()});
     if (DeliverDueKeys()) return;
     if (untilMicros == INT64_MAX) {
         // A wait for a key only: jump to the next scripted key.
         if (QueuedKeystrokes() > 0) return;
-        if (state.script.empty()) throw KeysExhausted{state.now};
-        AdvanceTo(state.script.front().at);
+        if (gState.script.empty()) throw KeysExhausted{gState.now};
+        AdvanceTo(gState.script.front().at);
     } else {
         // A timed wait ends early only for a key still to come; one that is
         // due but waits for room in the queue does not stop the clock.
         int64_t next = untilMicros;
-        if (!state.script.empty()) {
-            const int64_t at = state.script.front().at;
-            if (at > state.now && at < next) next = at;
+        if (!gState.script.empty()) {
+            const int64_t at = gState.script.front().at;
+            if (at > gState.now && at < next) next = at;
         }
         AdvanceTo(next);
     }
@@ -153,19 +153,19 @@ void BackendWait(int64_t untilMicros) {
 }
 
 int64_t BackendNowMicros() {
-    return state.now;
+    return gState.now;
 }
 
 uint32_t BackendClockSeed() {
-    return state.clockSeed;
+    return gState.clockSeed;
 }
 
 void BackendConsoleWrite(std::string_view text) {
-    state.console.append(text);
+    gState.console.append(text);
 }
 
 void BackendReadConsoleLine() {
-    if (state.stdinLines > 0) --state.stdinLines;
+    if (gState.stdinLines > 0) --gState.stdinLines;
 }
 
 void BackendExit(int status) {
@@ -173,83 +173,83 @@ void BackendExit(int status) {
 }
 
 void BackendFileStep() {
-    if (state.fileStepBudget == 0) {
-        state.fileStepBudget = -1;
+    if (gState.fileStepBudget == 0) {
+        gState.fileStepBudget = -1;
         throw ProcessExit{kKillStatus};
     }
-    if (state.fileStepBudget > 0) --state.fileStepBudget;
-    ++state.fileSteps;
+    if (gState.fileStepBudget > 0) --gState.fileStepBudget;
+    ++gState.fileSteps;
 }
 
 void HeadlessReset() {
     closegraph();
-    state = HeadlessState{};
+    gState = HeadlessState{};
     ClearKeyboard();
     SetHeapLimit(kDefaultHeapLimit);
     RandomSeed(1);
 }
 
 void HeadlessSetScreenHeight(int height) {
-    state.screenHeight = height;
+    gState.screenHeight = height;
 }
 
 void HeadlessFailGraphics(int code) {
-    state.failCode = code;
+    gState.failCode = code;
 }
 
 void HeadlessKeys(std::initializer_list<Keystroke> keys, int64_t afterMicros) {
     for (const Keystroke& key : keys)
-        Schedule(key, state.now + afterMicros);
+        Schedule(key, gState.now + afterMicros);
 }
 
 void HeadlessType(const std::string& text, int64_t afterMicros) {
     for (char c : text)
-        Schedule(Char(c), state.now + afterMicros);
+        Schedule(Char(c), gState.now + afterMicros);
 }
 
 void HeadlessStdinLines(int lines) {
-    state.stdinLines = lines;
+    gState.stdinLines = lines;
 }
 
 int64_t HeadlessNow() {
-    return state.now;
+    return gState.now;
 }
 
 void HeadlessSetTimeLimit(int64_t micros) {
-    state.limit = micros;
+    gState.limit = micros;
 }
 
 void HeadlessSetClockSeed(uint32_t seed) {
-    state.clockSeed = seed;
+    gState.clockSeed = seed;
 }
 
 const std::string& HeadlessConsole() {
-    return state.console;
+    return gState.console;
 }
 
 int HeadlessShows() {
-    return state.shows;
+    return gState.shows;
 }
 
 int HeadlessRowsShownStale() {
-    return state.staleRows;
+    return gState.staleRows;
 }
 
 void HeadlessLogFrames() {
-    state.logFrames = true;
-    state.frames.clear();
+    gState.logFrames = true;
+    gState.frames.clear();
 }
 
 const std::vector<FrameRecord>& HeadlessFrameLog() {
-    return state.frames;
+    return gState.frames;
 }
 
 int HeadlessPendingKeys() {
-    return static_cast<int>(state.script.size());
+    return static_cast<int>(gState.script.size());
 }
 
 int HeadlessStdinLinesLeft() {
-    return state.stdinLines;
+    return gState.stdinLines;
 }
 
 int ScreenPixel(int x, int y) {
@@ -258,9 +258,9 @@ int ScreenPixel(int x, int y) {
 }
 
 void HeadlessKillAfterFileSteps(int steps) {
-    state.fileStepBudget = steps;
+    gState.fileStepBudget = steps;
 }
 
 int HeadlessFileSteps() {
-    return state.fileSteps;
+    return gState.fileSteps;
 }
