@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -182,6 +183,12 @@ std::vector<FrameRecord> Changes(const std::vector<FrameRecord>& frames) {
     return changes;
 }
 
+// FRAMES_RECORD, made absolute before the tests change directory.
+const std::string kRecordPath = [] {
+    const char* out = std::getenv("FRAMES_RECORD");
+    return out == nullptr ? std::string() : std::filesystem::absolute(out).string();
+}();
+
 std::string FixturePath() {
     return std::string(SNAKE_SOURCE_DIR) + "/tests/data/frames.txt";
 }
@@ -235,8 +242,8 @@ TEST_F(FramesTest, EveryScreenOfWholeRunsIsTheRecordedOne) {
 
     // FRAMES_RECORD=path writes the screens of this build there instead; the
     // test then fails, so that a recording never passes for a comparison.
-    if (const char* out = std::getenv("FRAMES_RECORD")) {
-        std::ofstream file(out);
+    if (!kRecordPath.empty()) {
+        std::ofstream file(kRecordPath);
         file << "# The screens of whole runs of the program (tests/frames_test.cpp): for\n"
                 "# each run, every picture shown at a wait, once per change, as the\n"
                 "# virtual time in microseconds and the headless backend's FNV-1a hash\n"
@@ -246,7 +253,7 @@ TEST_F(FramesTest, EveryScreenOfWholeRunsIsTheRecordedOne) {
             for (const FrameRecord& f : Play(c))
                 file << f.at << " " << std::hex << f.hash << std::dec << "\n";
         }
-        FAIL() << "recorded the screens into " << out << "; nothing compared";
+        FAIL() << "recorded the screens into " << kRecordPath << "; nothing compared";
     }
 
     const auto recorded = ReadFixture();
