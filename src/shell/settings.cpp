@@ -30,13 +30,12 @@ struct SettingRow {
     int labelX, labelY;
     int valueX, valueY;
     int barX1, barY1, barX2, barY2;
-    char lowest, highest;
+    char lowest;  // the digit of the smallest value
+    int values;   // how many digits from it are taken
 };
 
-constexpr SettingRow kLabyrinthRow{"Labirint",       30, 20, 120, 20, 118, 18, 150, 30, '1',
-                                   '0' + kLabyrinths};
-constexpr SettingRow kSpeedRow{
-    "Speed", 30, 90, 120, 90, 118, 88, 150, 120, '0', '0' + kFastestLevel};
+constexpr SettingRow kLabyrinthRow{"Labirint", 30, 20, 120, 20, 118, 18, 150, 30, '1', kLabyrinths};
+constexpr SettingRow kSpeedRow{"Speed", 30, 90, 120, 90, 118, 88, 150, 120, '0', kFastestLevel + 1};
 
 // Marks the row's label as waiting, takes the first code that is one of its
 // digits (any other code, the 0 of an extended key too, is passed over),
@@ -47,7 +46,7 @@ uint8_t EditSetting(const SettingRow& row) {
     outtextxy(row.labelX, row.labelY, row.label);
     do {
         Program.Key = ReadKey();
-    } while (Program.Key < row.lowest || Program.Key > row.highest);
+    } while (Program.Key < row.lowest || Program.Key >= row.lowest + row.values);
     setfillstyle(EMPTY_FILL, BLACK);
     bar(row.barX1, row.barY1, row.barX2, row.barY2);
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
