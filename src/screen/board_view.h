@@ -12,6 +12,9 @@
 // Leaves the fill style at the last cell's colour. Called after every tick
 // that does not end the game, and at set-up.
 void DrawBoard(const Board& board);
-// Test hook: with `on` false every DrawBoard paints all 2000 cells, as with no
-// memory of painted cells; true (the default) skips the unchanged ones again.
+#ifdef SNAKE_TEST_HOOKS
+// Test hook (test builds only): with `on` false every DrawBoard paints all
+// 2000 cells, as with no memory of painted cells; true (the default) skips the
+// unchanged ones again.
 void SetBoardPaintMemory(bool on);
+#endif
