@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kCorner = 10;       // the game viewport's corner on the screen
 constexpr uint32_t kSeed = 2024;  // the clock seed of every replayed game
 constexpr uint8_t kShippedSpeed = 5;
 constexpr int64_t kTick = 90000;  // microseconds: level 5 waits 9000 units of 10
@@ -42,18 +41,13 @@ using Picture = std::vector<std::string>;
 char CellChar(int x, int y) {
     const int px = kCorner + (x - 1) * kCellSize + kCellSize / 2;
     const int py = kCorner + (y - 1) * kCellSize + kCellSize / 2;
-    switch (ScreenPixel(px, py)) {
-        case LIGHTGREEN:
-            return '.';
-        case BLACK:
-            return '#';
-        case GREEN:
-            return 's';
-        case LIGHTMAGENTA:
-            return '*';
-        default:
-            return '?';
+    const int colour = ScreenPixel(px, py);
+    for (const auto& [code, c] :
+         {std::pair{CellCode::Empty, '.'}, std::pair{CellCode::Wall, '#'},
+          std::pair{CellCode::Snake, 's'}, std::pair{CellCode::Food, '*'}}) {
+        if (colour == CellColourOf(code)) return c;
     }
+    return '?';
 }
 
 Picture BoardPicture() {
