@@ -378,7 +378,7 @@ TEST_F(GameTest, GameOverShowsItsCaptionAndWaitsForEnterOnly) {
     DrawGameScreen();
     // Esc, arrows and other keys do not end the wait; with no Enter it waits on.
     HeadlessKeys({kEsc, kLeft, kUp, Char('x'), Char(' ')});
-    EXPECT_THROW(GameOver(50), KeysExhausted);
+    EXPECT_TRUE(WaitsForKey([] { GameOver(50); }));
     EXPECT_EQ(ReadFile("high sco.txt"), CrLfText(kTable)) << "merged before Enter";
     // The caption: double size, top-left corner at (260, 280) on the screen, white,
     // on a cleared screen.

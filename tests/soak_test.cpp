@@ -149,16 +149,9 @@ TEST_P(SoakTest, AThousandRandomGamesEndWellAndLeaveMemoryAndTableWhole) {
         StartGraphics();
         const HeapMarkType mark = MarkHeap();
         const std::size_t inUse = HeapInUse();
-        try {
-            StartGame();
-        } catch (const ProcessExit& exit) {
-            FAIL() << "the game ended the process with " << exit.status << ": "
-                   << HeadlessConsole();
-        } catch (const KeysExhausted&) {
-            FAIL() << "the game waits for a key after its script";
-        } catch (const VirtualTimeout&) {
-            FAIL() << "the game never ended";
-        }
+        ASSERT_TRUE(EndedAs(RunProgram(StartGame), RunEnd::Returned))
+            << "game " << game << " (labyrinth " << int{labyrinth} << ", speed " << int{speed}
+            << ")";
         ASSERT_EQ(HeapInUse(), inUse) << "the game's memory is not back at its mark";
         ASSERT_EQ(MarkHeap(), mark) << "the area's top is not back at its mark";
         ASSERT_LE(HeapHighWater() - mark, kMostAGameTakes);

@@ -166,10 +166,14 @@ RunResult RunProgram(const std::function<void()>& body) {
     return result;
 }
 
+::testing::AssertionResult EndedAs(const RunResult& run, RunEnd want) {
+    if (run.end == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the program " << run.Describe() << ", expected: it " << want;
+}
+
 ::testing::AssertionResult WaitsForKey(const std::function<void()>& body) {
-    const RunResult run = RunProgram(body);
-    if (run.end == RunEnd::WaitsForKey) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the program " << run.Describe();
+    return EndedAs(RunProgram(body), RunEnd::WaitsForKey);
 }
 
 int ExitStatusOf(const std::function<void()>& body) {

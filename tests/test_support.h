@@ -76,6 +76,9 @@ struct RunResult {
 // program run of the tests goes through it.
 RunResult RunProgram(const std::function<void()>& body);
 
+// Passes when `run` ended as `want`; else the failure tells how it ended.
+::testing::AssertionResult EndedAs(const RunResult& run, RunEnd want);
+
 // Passes when `body` stopped waiting for a key that the script never gave (and
 // so is still on its screen); else the failure tells how it ended instead.
 ::testing::AssertionResult WaitsForKey(const std::function<void()>& body);
