@@ -77,6 +77,7 @@ TEST_F(RecordFileTest, ShortReadsFailWith100) {
         {"record just past the end", "one.dat", 1, 1, 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const int before = OpenDescriptors();
         const int status = ExitStatusOf([&] {
             RecordFile file;
@@ -111,6 +112,7 @@ TEST_F(RecordFileTest, OpenFailuresReportTheirCodes) {
         {"file used as a folder", "settings.dat/x", 3},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const int before = OpenDescriptors();
         const int status = ExitStatusOf([&] {
             RecordFile file;

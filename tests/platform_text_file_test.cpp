@@ -125,6 +125,7 @@ TEST_F(TextFileTest, OpenFailuresReportTheirCodes) {
         {"create over a folder", "folder", true, 5},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const int before = OpenDescriptors();
         const int status = ExitStatusOf([&] {
             TextFile file;

@@ -313,6 +313,7 @@ TEST_F(ShellTest, SettingsFileFailuresEndTheProgram) {
          "Runtime error 005 at RunSettings.\n"},
     };
     for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
         HeadlessReset();
         std::error_code ignored;
         std::filesystem::remove_all("settings.dat", ignored);
@@ -602,6 +603,7 @@ TEST_F(ShellTest, EveryFailureReportNamesTheProcedureThatFailed) {
          "Runtime error 002 at ShowHelp.\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
         HeadlessReset();
         std::error_code ignored;
         std::filesystem::remove_all(kSettingsScratchFile, ignored);
