@@ -32,15 +32,7 @@ namespace {
 
 using Cells = std::set<std::pair<int, int>>;
 
-constexpr int kCorner = 10;
 constexpr int64_t kLevel0Tick = 190000;  // microseconds
-
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
 
 const std::vector<std::string> kTable = {"100", "90", "80", "70", "60",
                                          "50",  "40", "30", "20", "10"};
@@ -71,8 +63,10 @@ std::size_t NodeCost() {
     return cost;
 }
 
-// A value box's pixels after drawing `text` into it on a fresh game screen.
-std::vector<int> ValueBoxWith(StatusValue which, int y1, const std::string& text) {
+// A value box's pixels after drawing `text` into it on a fresh game screen: a
+// picture kValueBox pixels wide.
+constexpr int kValueBox = 50;
+Picture ValueBoxWith(StatusValue which, int y1, const std::string& text) {
     HeadlessReset();
     StartGraphics();
     DrawGameScreen();
@@ -86,7 +80,7 @@ class GameTest : public HeadlessTest {
     void WriteGameFiles(uint8_t speed = 0, const std::string& levels = std::string(400, '\0')) {
         WriteFile("settings.dat", std::string{char(1), char(speed)});
         WriteFile("labirint.dat", levels);
-        WriteFile("high sco.txt", Lines(kTable));
+        WriteFile("high sco.txt", CrLfText(kTable));
     }
     void OpenGameScreen() {
         StartGraphics();
@@ -222,7 +216,7 @@ TEST_F(StepTest, CrashLeavesBoardTailAndScoreAndRunsGameOver) {
         EXPECT_EQ(tail, oldTail);
         EXPECT_EQ(score, 27);
         EXPECT_EQ(ReadFile("high sco.txt"),
-                  Lines({"100", "90", "80", "70", "60", "50", "40", "30", "27", "20", "10"}));
+                  CrLfText({"100", "90", "80", "70", "60", "50", "40", "30", "27", "20", "10"}));
         TearDown();
     }
 }
@@ -241,9 +235,9 @@ TEST_F(StepTest, FoodGrowsByOneScoresNineAndShowsTheNewTotal) {
     EXPECT_EQ(board->at(food.begin()->first, food.begin()->second), CellCode::Food);
     EXPECT_EQ(food.count({6, 3}), 0u);
 
-    const std::vector<int> shown = Snapshot(431, 40, 480, 50);
-    EXPECT_EQ(shown, ValueBoxWith(StatusValue::Score, 30, "9"));
-    EXPECT_NE(shown, ValueBoxWith(StatusValue::Score, 30, "0"));
+    const Picture shown = Snapshot(431, 40, 480, 50);
+    EXPECT_TRUE(SamePicture(shown, ValueBoxWith(StatusValue::Score, 30, "9"), kValueBox));
+    EXPECT_FALSE(SamePicture(shown, ValueBoxWith(StatusValue::Score, 30, "0"), kValueBox));
 }
 
 TEST_F(StepTest, NewFoodNeverLandsUnderTheHeadThatAteIt) {
@@ -270,29 +264,29 @@ TEST_F(GameTest, ScoreMergesAtItsRank) {
     };
     const std::vector<std::string> ten = kTable;
     const MergeCase cases[] = {
-        {"85 in the middle", Lines(ten), 85,
-         Lines({"100", "90", "85", "80", "70", "60", "50", "40", "30", "20", "10"})},
-        {"5 below all", Lines(ten), 5,
-         Lines({"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "5"})},
-        {"200 on top", Lines(ten), 200,
-         Lines({"200", "100", "90", "80", "70", "60", "50", "40", "30", "20", "10"})},
+        {"85 in the middle", CrLfText(ten), 85,
+         CrLfText({"100", "90", "85", "80", "70", "60", "50", "40", "30", "20", "10"})},
+        {"5 below all", CrLfText(ten), 5,
+         CrLfText({"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "5"})},
+        {"200 on top", CrLfText(ten), 200,
+         CrLfText({"200", "100", "90", "80", "70", "60", "50", "40", "30", "20", "10"})},
         {"equal score goes above the equal one",
-         Lines({"100", "90", "+80", "70", "60", "50", "40", "30", "20", "10"}), 80,
-         Lines({"100", "90", "80", "+80", "70", "60", "50", "40", "30", "20", "10"})},
-        {"261 ranks above 100 by its whole number", Lines({"261", "50"}), 100,
-         Lines({"261", "100", "50", "", "", "", "", "", "", "", ""})},
-        {"300 goes above 261", Lines({"261", "50"}), 300,
-         Lines({"300", "261", "50", "", "", "", "", "", "", "", ""})},
-        {"empty table and 0", "", 0, Lines({"0", "", "", "", "", "", "", "", "", "", ""})},
-        {"lines not wholly numbers are 0 and copied back", Lines({"85 ", "abc", "70", "99x"}), 60,
-         Lines({"85 ", "abc", "70", "60", "99x", "", "", "", "", "", ""})},
+         CrLfText({"100", "90", "+80", "70", "60", "50", "40", "30", "20", "10"}), 80,
+         CrLfText({"100", "90", "80", "+80", "70", "60", "50", "40", "30", "20", "10"})},
+        {"261 ranks above 100 by its whole number", CrLfText({"261", "50"}), 100,
+         CrLfText({"261", "100", "50", "", "", "", "", "", "", "", ""})},
+        {"300 goes above 261", CrLfText({"261", "50"}), 300,
+         CrLfText({"300", "261", "50", "", "", "", "", "", "", "", ""})},
+        {"empty table and 0", "", 0, CrLfText({"0", "", "", "", "", "", "", "", "", "", ""})},
+        {"lines not wholly numbers are 0 and copied back", CrLfText({"85 ", "abc", "70", "99x"}),
+         60, CrLfText({"85 ", "abc", "70", "60", "99x", "", "", "", "", "", ""})},
         {"the old line 11 is dropped",
-         Lines({"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "5"}), 7,
-         Lines({"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "7"})},
+         CrLfText({"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "5"}), 7,
+         CrLfText({"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "7"})},
         {"lines ended by LF alone are rewritten with CR LF", "100\n90\n", 95,
-         Lines({"100", "95", "90", "", "", "", "", "", "", "", ""})},
-        {"more than 32767 and negatives by value", Lines({"70000", "-5"}), 65535,
-         Lines({"70000", "65535", "-5", "", "", "", "", "", "", "", ""})},
+         CrLfText({"100", "95", "90", "", "", "", "", "", "", "", ""})},
+        {"more than 32767 and negatives by value", CrLfText({"70000", "-5"}), 65535,
+         CrLfText({"70000", "65535", "-5", "", "", "", "", "", "", "", ""})},
     };
     for (const MergeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,25 +305,25 @@ TEST_F(GameTest, MissingTableEndsTheProgramWithTwo) {
 }
 
 TEST_F(GameTest, AReadOnlyTableKeepsItsBytesAndModeAndEndsWithFive) {
-    WriteFile("high sco.txt", Lines(kTable));
+    WriteFile("high sco.txt", CrLfText(kTable));
     ASSERT_EQ(chmod("high sco.txt", 0444), 0);
     EXPECT_EQ(ExitStatusOf([] { MergeScore(85); }), 5);
     EXPECT_EQ(HeadlessConsole(), "Runtime error 005 at GameOver.\n");
-    EXPECT_EQ(ReadFile("high sco.txt"), Lines(kTable));
+    EXPECT_EQ(ReadFile("high sco.txt"), CrLfText(kTable));
     struct stat info {};
     ASSERT_EQ(stat("high sco.txt", &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0444u);
 }
 
 TEST_F(GameTest, APlantedScratchLinkIsNeverFollowed) {
-    WriteFile("high sco.txt", Lines(kTable));
+    WriteFile("high sco.txt", CrLfText(kTable));
     WriteFile("victim", "a player's file");
     std::filesystem::create_symlink("victim", "temp.txt");
     MergeScore(85);
     EXPECT_EQ(ReadFile("victim"), "a player's file");
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("high sco.txt")));
     EXPECT_EQ(ReadFile("high sco.txt"),
-              Lines({"100", "90", "85", "80", "70", "60", "50", "40", "30", "20", "10"}));
+              CrLfText({"100", "90", "85", "80", "70", "60", "50", "40", "30", "20", "10"}));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("temp.txt")));
 }
 
@@ -339,7 +333,7 @@ TEST_F(GameTest, APlantedScratchLinkIsNeverFollowed) {
 TEST_F(GameTest, TwoCopiesMergingAtOnceBothKeepTheirScores) {
     constexpr int kCopies = 2;
     constexpr int kGames = 40;
-    WriteFile("high sco.txt", Lines(kTable));
+    WriteFile("high sco.txt", CrLfText(kTable));
     int start[2];
     ASSERT_EQ(pipe(start), 0);
     std::vector<pid_t> copies;
@@ -373,8 +367,8 @@ TEST_F(GameTest, TwoCopiesMergingAtOnceBothKeepTheirScores) {
     for (int score = 1000 + kCopies * kGames - 1; best.size() < 10; --score)
         best.push_back(std::to_string(score));
     const std::string table = ReadFile("high sco.txt");
-    ASSERT_GE(table.size(), Lines(best).size());
-    EXPECT_EQ(table.substr(0, Lines(best).size()), Lines(best));
+    ASSERT_GE(table.size(), CrLfText(best).size());
+    EXPECT_EQ(table.substr(0, CrLfText(best).size()), CrLfText(best));
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 11);
 }
 
@@ -384,8 +378,8 @@ TEST_F(GameTest, GameOverShowsItsCaptionAndWaitsForEnterOnly) {
     DrawGameScreen();
     // Esc, arrows and other keys do not end the wait; with no Enter it waits on.
     HeadlessKeys({kEsc, kLeft, kUp, Char('x'), Char(' ')});
-    EXPECT_THROW(GameOver(50), KeysExhausted);
-    EXPECT_EQ(ReadFile("high sco.txt"), Lines(kTable)) << "merged before Enter";
+    EXPECT_TRUE(WaitsForKey([] { GameOver(50); }));
+    EXPECT_EQ(ReadFile("high sco.txt"), CrLfText(kTable)) << "merged before Enter";
     // The caption: double size, top-left corner at (260, 280) on the screen, white,
     // on a cleared screen.
     const int white = CountColour(0, 0, 639, 479, WHITE);
@@ -403,7 +397,7 @@ TEST_F(GameTest, GameOverTakesAnEnterTypedDuringTheGame) {
     ASSERT_EQ(HeadlessPendingKeys(), 0);
     GameOver(55);
     EXPECT_EQ(ReadFile("high sco.txt"),
-              Lines({"100", "90", "80", "70", "60", "55", "50", "40", "30", "20", "10"}));
+              CrLfText({"100", "90", "80", "70", "60", "55", "50", "40", "30", "20", "10"}));
     EXPECT_EQ(QueuedKeystrokes(), 1) << "keys after Enter stay for later";
 }
 
@@ -461,7 +455,7 @@ TEST_F(GameTest, WallRectanglesFollowTheRecordRules) {
 
 TEST_F(GameTest, SetupLaysTheSnakeFoodBoardAndStatusValues) {
     WriteGameFiles(7);
-    WriteFile("high sco.txt", Lines({"00123 x", "90"}));
+    WriteFile("high sco.txt", CrLfText({"00123 x", "90"}));
     OpenGameScreen();
     const std::size_t before = HeapInUse();
     LoadLevel(*board, 1, head, tail);
@@ -481,13 +475,13 @@ TEST_F(GameTest, SetupLaysTheSnakeFoodBoardAndStatusValues) {
     const auto [fx, fy] = *food.begin();
     EXPECT_EQ(ScreenPixel((fx - 1) * 8 + 4 + kCorner, (fy - 1) * 8 + 4 + kCorner), LIGHTMAGENTA);
 
-    const std::vector<int> score = Snapshot(431, 40, 480, 50);
-    const std::vector<int> best = Snapshot(431, 78, 480, 88);
-    const std::vector<int> speed = Snapshot(431, 122, 480, 132);
-    EXPECT_EQ(score, ValueBoxWith(StatusValue::Score, 30, "0"));
-    EXPECT_EQ(best, ValueBoxWith(StatusValue::HighScore, 68, "00123 x"));
-    EXPECT_EQ(speed, ValueBoxWith(StatusValue::SpeedLevel, 112, "7"));
-    EXPECT_NE(best, ValueBoxWith(StatusValue::HighScore, 68, "123"));
+    const Picture score = Snapshot(431, 40, 480, 50);
+    const Picture best = Snapshot(431, 78, 480, 88);
+    const Picture speed = Snapshot(431, 122, 480, 132);
+    EXPECT_TRUE(SamePicture(score, ValueBoxWith(StatusValue::Score, 30, "0"), kValueBox));
+    EXPECT_TRUE(SamePicture(best, ValueBoxWith(StatusValue::HighScore, 68, "00123 x"), kValueBox));
+    EXPECT_TRUE(SamePicture(speed, ValueBoxWith(StatusValue::SpeedLevel, 112, "7"), kValueBox));
+    EXPECT_FALSE(SamePicture(best, ValueBoxWith(StatusValue::HighScore, 68, "123"), kValueBox));
 }
 
 TEST_F(GameTest, EmptyTableShowsAnEmptyHighScore) {
@@ -656,7 +650,7 @@ TEST_F(GameTest, SteeringWrapAndEndsOnTheVirtualClock) {
         EXPECT_EQ(HeadlessPendingKeys(), 0);
         EXPECT_EQ(QueuedKeystrokes(), 0);
         EXPECT_EQ(HeapInUse(), inUse) << "nodes added and dropped in step";
-        EXPECT_EQ(ReadFile("high sco.txt"), Lines(kTable)) << "Esc leaves the table alone";
+        EXPECT_EQ(ReadFile("high sco.txt"), CrLfText(kTable)) << "Esc leaves the table alone";
     }
 }
 
@@ -683,7 +677,7 @@ TEST_F(GameTest, FirstKeyLeftCrashesAtOnceThroughGameOver) {
     EXPECT_EQ(HeadlessNow(), kLevel0Tick) << "one full tick delay after the crash";
     EXPECT_EQ(CellsOf(*board, CellCode::Snake), Row(3, 3, 6));
     EXPECT_EQ(ReadFile("high sco.txt"),
-              Lines({"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "0"}));
+              CrLfText({"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "0"}));
     EXPECT_EQ(HeapInUse(), inUse + NodeCost()) << "only the crash node stays";
     // No repaint after the crash: the Game Over screen stays up.
     EXPECT_GT(CountColour(260, 280, 403, 295, WHITE), 0);
@@ -699,8 +693,8 @@ TEST_F(GameTest, EatingDuringPlayGrowsAndScores) {
     EXPECT_EQ(CellsOf(*board, CellCode::Snake), Row(3, 5, 9));
     EXPECT_EQ(CellsOf(*board, CellCode::Food).size(), 1u);
     EXPECT_EQ(HeapInUse(), inUse + NodeCost());
-    const std::vector<int> shown = Snapshot(431, 40, 480, 50);
-    EXPECT_EQ(shown, ValueBoxWith(StatusValue::Score, 30, "9"));
+    const Picture shown = Snapshot(431, 40, 480, 50);
+    EXPECT_TRUE(SamePicture(shown, ValueBoxWith(StatusValue::Score, 30, "9"), kValueBox));
 }
 
 TEST_F(GameTest, PauseWaitsForAKeyThenTheDirectionIsTakenAsIs) {
@@ -714,7 +708,7 @@ TEST_F(GameTest, PauseWaitsForAKeyThenTheDirectionIsTakenAsIs) {
     EXPECT_EQ(CellsOf(*board, CellCode::Snake), Row(3, 4, 7)) << "no move while paused";
     EXPECT_GE(HeadlessNow(), 1000000 + 2 * kLevel0Tick);
     EXPECT_EQ(ReadFile("high sco.txt"),
-              Lines({"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "0"}));
+              CrLfText({"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "0"}));
 }
 
 TEST_F(GameTest, PauseStaysForPAndOutsideKeysAndEscEndsIt) {
@@ -728,7 +722,7 @@ TEST_F(GameTest, PauseStaysForPAndOutsideKeysAndEscEndsIt) {
     EXPECT_EQ(CellsOf(*board, CellCode::Snake), Row(3, 4, 7));
     EXPECT_GE(HeadlessNow(), 3000000);
     EXPECT_LE(HeadlessNow(), 3000000 + kLevel0Tick + 2000);
-    EXPECT_EQ(ReadFile("high sco.txt"), Lines(kTable));
+    EXPECT_EQ(ReadFile("high sco.txt"), CrLfText(kTable));
 }
 
 }  // namespace

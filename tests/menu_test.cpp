@@ -23,11 +23,11 @@ int RunWith(std::initializer_list<Keystroke> keys, uint8_t last = 4,
             const MenuItems& items = kMain) {
     StartScreen();
     HeadlessKeys(keys);
-    try {
-        return RunMenu(items, 20, 20, 7, last);
-    } catch (const KeysExhausted&) {
-        return -1;
-    }
+    int chosen = -1;
+    const RunResult run = RunProgram([&] { chosen = RunMenu(items, 20, 20, 7, last); });
+    if (run.end == RunEnd::WaitsForKey) return -1;
+    EXPECT_TRUE(EndedAs(run, RunEnd::Returned));
+    return chosen;
 }
 
 // `items` with entry `index` emptied.
@@ -228,11 +228,8 @@ TEST_F(MenuTest, RunMenuHandsLowBytesToTheDrawingButPlacesTheHighlightInSixteenB
     items[1] = MakeMenuItem("Cd");
     StartScreen();
     HeadlessKeys({});
-    try {
-        RunMenu(items, 256 + 20, 20, 7, 1);
-        FAIL() << "the menu returned without a key";
-    } catch (const KeysExhausted&) {
-    }
+    ASSERT_TRUE(WaitsForKey([&] { RunMenu(items, 256 + 20, 20, 7, 1); }))
+        << "the menu returned without a key";
     const Picture drawn = Snapshot();
     // The green items at x 30 from the low byte, the red one at x 286.
     StartScreen();

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kCorner = 10;       // the game viewport's corner on the screen
 constexpr uint32_t kSeed = 2024;  // the clock seed of every replayed game
 constexpr uint8_t kShippedSpeed = 5;
 constexpr int64_t kTick = 90000;  // microseconds: level 5 waits 9000 units of 10
@@ -42,18 +41,13 @@ using Picture = std::vector<std::string>;
 char CellChar(int x, int y) {
     const int px = kCorner + (x - 1) * kCellSize + kCellSize / 2;
     const int py = kCorner + (y - 1) * kCellSize + kCellSize / 2;
-    switch (ScreenPixel(px, py)) {
-        case LIGHTGREEN:
-            return '.';
-        case BLACK:
-            return '#';
-        case GREEN:
-            return 's';
-        case LIGHTMAGENTA:
-            return '*';
-        default:
-            return '?';
+    const int colour = ScreenPixel(px, py);
+    for (const auto& [code, c] :
+         {std::pair{CellCode::Empty, '.'}, std::pair{CellCode::Wall, '#'},
+          std::pair{CellCode::Snake, 's'}, std::pair{CellCode::Food, '*'}}) {
+        if (colour == CellColourOf(code)) return c;
     }
+    return '?';
 }
 
 Picture BoardPicture() {
@@ -198,7 +192,6 @@ std::vector<TimedKey> SteerScript(const std::vector<Dir>& moves) {
 }
 
 // How a replayed game stopped.
-enum class Stop { Returned, KeyWait, TimeLimit };
 
 class ReplayTest : public HeadlessTest {
   protected:
@@ -215,7 +208,7 @@ class ReplayTest : public HeadlessTest {
     }
     // A fresh run of the program that starts a game from the main menu's
     // cleared screen, with `keys` typed and the clock stopped at `limit`.
-    Stop Replay(const std::vector<TimedKey>& keys, int64_t limit = int64_t{3600} * 1000000) {
+    RunResult Replay(const std::vector<TimedKey>& keys, int64_t limit = int64_t{3600} * 1000000) {
         HeadlessReset();
         HeadlessSetClockSeed(kSeed);
         HeadlessSetTimeLimit(limit);
@@ -223,14 +216,7 @@ class ReplayTest : public HeadlessTest {
         for (const TimedKey& k : keys)
             HeadlessKeys({k.key}, k.at);
         heapBefore = HeapInUse();
-        try {
-            StartGame();
-        } catch (const KeysExhausted&) {
-            return Stop::KeyWait;
-        } catch (const VirtualTimeout&) {
-            return Stop::TimeLimit;
-        }
-        return Stop::Returned;
+        return RunProgram(StartGame);
     }
     std::string shippedTable;
     std::size_t heapBefore = 0;
@@ -240,7 +226,7 @@ class ReplayTest : public HeadlessTest {
 
 TEST_F(ReplayTest, AGameThatEatsScoresNineGrowsCrashesAndMergesTheScore) {
     // The board before the first key: the start snake and the seed's food.
-    ASSERT_EQ(Replay({}), Stop::KeyWait);
+    ASSERT_TRUE(EndedAs(Replay({}), RunEnd::WaitsForKey));
     const Picture start = BoardPicture();
     ASSERT_EQ(CountCells(start, '?'), 0);
     ASSERT_EQ(start[2].substr(2, 4), "ssss");
@@ -271,7 +257,8 @@ TEST_F(ReplayTest, AGameThatEatsScoresNineGrowsCrashesAndMergesTheScore) {
     std::vector<TimedKey> keys = SteerScript(moves);
 
     // Just after the meal: one cell longer, one new food, the score box "9".
-    ASSERT_EQ(Replay(keys, static_cast<int64_t>(eatMove) * kTick + kTick / 2), Stop::TimeLimit);
+    ASSERT_TRUE(EndedAs(Replay(keys, static_cast<int64_t>(eatMove) * kTick + kTick / 2),
+                        RunEnd::TimeLimit));
     const Picture fed = BoardPicture();
     EXPECT_EQ(CountCells(fed, 's'), 5);
     EXPECT_EQ(At(fed, food), 's');
@@ -280,7 +267,7 @@ TEST_F(ReplayTest, AGameThatEatsScoresNineGrowsCrashesAndMergesTheScore) {
     const auto scoreShown = WhiteInScoreBox();
 
     // The crash into the body: "Game Over" waits for Enter, the table untouched.
-    ASSERT_EQ(Replay(keys), Stop::KeyWait);
+    ASSERT_TRUE(EndedAs(Replay(keys), RunEnd::WaitsForKey));
     EXPECT_EQ(HeadlessNow(), crashAt);
     const int white = CountColour(0, 0, 639, 479, WHITE);
     EXPECT_GT(white, 0);
@@ -290,7 +277,7 @@ TEST_F(ReplayTest, AGameThatEatsScoresNineGrowsCrashesAndMergesTheScore) {
     // Enter: the score goes in at its rank, below the ten shipped scores, and
     // every block of the game is released.
     keys.push_back({kEnter, crashAt + kTick / 2});
-    ASSERT_EQ(Replay(keys), Stop::Returned);
+    ASSERT_TRUE(EndedAs(Replay(keys), RunEnd::Returned));
     EXPECT_EQ(HeadlessNow(), crashAt + kTick / 2 + kTick) << "one tick delay after Game Over";
     EXPECT_EQ(ReadFile("high sco.txt"), shippedTable + "9\r\n");
     EXPECT_FALSE(FileExists("temp.txt"));
@@ -305,7 +292,7 @@ TEST_F(ReplayTest, TheBoardAfterAScriptedRunReadsAsExpected) {
     // read after the fifth tick ends the game on that tick's picture.
     const std::vector<TimedKey> keys = {
         {kUp, 0}, {kRight, 2 * kTick + kTick / 2}, {kEsc, 4 * kTick + kTick / 2}};
-    ASSERT_EQ(Replay(keys), Stop::Returned);
+    ASSERT_TRUE(EndedAs(Replay(keys), RunEnd::Returned));
     EXPECT_EQ(HeadlessNow(), 5 * kTick);
     const Picture board = BoardPicture();
     const std::vector<std::pair<int, std::string>> expected = {
@@ -330,7 +317,7 @@ TEST_F(ReplayTest, KeysThatAreNotGameKeysLeaveTheRunAsItWas) {
     // six and a half ticks the board must be the one the plain run shows.
     const int64_t limit = 6 * kTick + kTick / 2;
     const int64_t keyAt = 2 * kTick + kTick / 2;
-    ASSERT_EQ(Replay({{kRight, 0}}, limit), Stop::TimeLimit);
+    ASSERT_TRUE(EndedAs(Replay({{kRight, 0}}, limit), RunEnd::TimeLimit));
     const Picture plain = BoardPicture();
 
     struct Case {
@@ -358,13 +345,14 @@ TEST_F(ReplayTest, KeysThatAreNotGameKeysLeaveTheRunAsItWas) {
         {"Ctrl+Left", {0, 115}},
     };
     for (const Case& c : ignored) {
-        ASSERT_EQ(Replay({{kRight, 0}, {c.key, keyAt}}, limit), Stop::TimeLimit) << c.name;
+        ASSERT_TRUE(EndedAs(Replay({{kRight, 0}, {c.key, keyAt}}, limit), RunEnd::TimeLimit))
+            << c.name;
         EXPECT_EQ(BoardPicture(), plain) << c.name;
     }
 
     // The pause key, typed the same way, does change the run: the check can fail.
-    ASSERT_EQ(Replay({{kRight, 0}, {Char(static_cast<char>(kKeyPause)), keyAt}}, limit),
-              Stop::TimeLimit);
+    ASSERT_TRUE(EndedAs(Replay({{kRight, 0}, {Char(static_cast<char>(kKeyPause)), keyAt}}, limit),
+                        RunEnd::TimeLimit));
     EXPECT_NE(BoardPicture(), plain);
 }
 
@@ -372,7 +360,7 @@ TEST_F(ReplayTest, EscDuringPlayEndsWithoutGameOverAndLeavesTheTableAlone) {
     struct stat before {};
     ASSERT_EQ(stat("high sco.txt", &before), 0);
     const std::vector<TimedKey> keys = {{kRight, 0}, {kEsc, 2 * kTick + kTick / 2}};
-    ASSERT_EQ(Replay(keys), Stop::Returned);
+    ASSERT_TRUE(EndedAs(Replay(keys), RunEnd::Returned));
     // Esc is read at the end of the third tick; nothing moves or paints after it.
     EXPECT_EQ(HeadlessNow(), 3 * kTick);
     const Picture board = BoardPicture();
@@ -414,7 +402,7 @@ TEST_F(ReplayTest, EveryFrameOfWholeGamesIsTheOneThatWholeRepaintsGive) {
     // repaints, so that the plan does not rest on what is tested.
     constexpr int kMeals = 5;
     SetBoardPaintMemory(false);
-    ASSERT_EQ(Replay({}), Stop::KeyWait);
+    ASSERT_TRUE(EndedAs(Replay({}), RunEnd::WaitsForKey));
     Picture board = BoardPicture();
     std::vector<Dir> moves;
     Cell head{6, 3};
@@ -425,7 +413,7 @@ TEST_F(ReplayTest, EveryFrameOfWholeGamesIsTheOneThatWholeRepaintsGive) {
         moves.insert(moves.end(), path.begin(), path.end());
         head = food;
         const int64_t afterMeal = static_cast<int64_t>(moves.size() - 1) * kTick + kTick / 2;
-        ASSERT_EQ(Replay(SteerScript(moves), afterMeal), Stop::TimeLimit);
+        ASSERT_TRUE(EndedAs(Replay(SteerScript(moves), afterMeal), RunEnd::TimeLimit));
         board = BoardPicture();
         ASSERT_EQ(CountCells(board, 's'), 5 + meal);
     }
@@ -547,12 +535,12 @@ TEST_F(KillTest, AKillAtAnyFileStepLeavesTheOldOrTheNewFileWhole) {
             std::remove(c.scratch);
             WriteFile(c.file, c.before);
             HeadlessKillAfterFileSteps(n);
-            bool killed = false;
-            try {
-                c.save();
-            } catch (const ProcessExit& exit) {
-                ASSERT_EQ(exit.status, kKillStatus);
-                killed = true;
+            const RunResult run = RunProgram(c.save);
+            const bool killed = run.end == RunEnd::Exited;
+            if (killed) {
+                ASSERT_EQ(run.status, kKillStatus) << run.Describe();
+            } else {
+                ASSERT_TRUE(EndedAs(run, RunEnd::Returned));
             }
             const std::string now = ReadFile(c.file);
             if (!killed) {

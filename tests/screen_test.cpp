@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kCorner = 10;  // the game viewport's corner on the screen
-
 // Pixel in game viewport coordinates.
 int ViewPixel(int x, int y) {
     return ScreenPixel(x + kCorner, y + kCorner);
@@ -249,7 +247,7 @@ TEST_F(GameScreenTest, StatusValuesGoToFixedPlacesAndAreNotCut) {
             DrawStatusValue(c.which, "12345");
             const Box area{c.bar.x1 + kCorner, c.bar.y1 + kCorner, 520 + kCorner,
                            c.bar.y2 + kCorner};
-            const std::vector<int> got = Snapshot(area.x1, area.y1, area.x2, area.y2);
+            const Picture got = Snapshot(area.x1, area.y1, area.x2, area.y2);
             EXPECT_EQ(ViewPixel(c.bar.x1, c.bar.y1), DARKGRAY);
             EXPECT_EQ(ViewPixel(c.bar.x2, c.bar.y2), DARKGRAY);
             // Five characters from x 433 run to 472, past the bar and the box.
@@ -263,7 +261,8 @@ TEST_F(GameScreenTest, StatusValuesGoToFixedPlacesAndAreNotCut) {
             setfillstyle(SOLID_FILL, DARKGRAY);
             bar(c.bar.x1, c.bar.y1, c.bar.x2, c.bar.y2);
             outtextxy(c.textX, c.textY, "12345");
-            EXPECT_EQ(got, Snapshot(area.x1, area.y1, area.x2, area.y2));
+            EXPECT_TRUE(SamePicture(got, Snapshot(area.x1, area.y1, area.x2, area.y2),
+                                    area.x2 - area.x1 + 1));
         }
     }
 }

@@ -1,7 +1,6 @@
 // The program shell on the headless backend: the main loop's dispatch and
 // ends, the settings screen and its file, the two viewers and one whole game
 // started from the shell.
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -55,22 +54,6 @@ Picture TextPicture(const std::vector<TextAt>& texts) {
         outtextxy(t.x, t.y, t.text);
     }
     return Snapshot();
-}
-
-std::string Table(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
-int OpenDescriptors() {
-    int count = 0;
-    DIR* dir = opendir("/proc/self/fd");
-    while (dirent* entry = readdir(dir))
-        count += entry->d_name[0] != '.';
-    closedir(dir);
-    return count;
 }
 
 class ShellTest : public HeadlessTest {
@@ -331,6 +314,7 @@ TEST_F(ShellTest, SettingsFileFailuresEndTheProgram) {
          "Runtime error 005 at RunSettings.\n"},
     };
     for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
         HeadlessReset();
         std::error_code ignored;
         std::filesystem::remove_all("settings.dat", ignored);
@@ -398,7 +382,7 @@ TEST_F(ShellTest, SaveGoesThroughTheScratchFile) {
 TEST_F(ShellTest, HighScoresListTenRanksBesideTheTableLines) {
     const std::vector<std::string> lines = {"450", "405", "360", "x y", "",         "225",
                                             "180", "135", "90",  "45",  "11 spare", "12"};
-    WriteFile("high sco.txt", Table(lines));
+    WriteFile("high sco.txt", CrLfText(lines));
     EXPECT_TRUE(WaitsForKey([] { ShowHighScores(); }));
     const Picture screen = Snapshot();
     std::vector<TextAt> expected;
@@ -622,6 +606,7 @@ TEST_F(ShellTest, EveryFailureReportNamesTheProcedureThatFailed) {
          "Runtime error 002 at ShowHelp.\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
         HeadlessReset();
         std::error_code ignored;
         std::filesystem::remove_all(kSettingsScratchFile, ignored);
@@ -659,19 +644,6 @@ TEST_F(ShellTest, AGameWithoutSettingsEndsTheProgram) {
 }  // namespace
 
 // ---- The shipped data files ----
-
-namespace {
-
-std::vector<std::string> CrLfLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    EXPECT_EQ(start, bytes.size()) << "the last line has no CR LF";
-    return lines;
-}
-
-}  // namespace
 
 TEST_F(ShellTest, TheShippedFilesFitTheirReaders) {
     CopyDataFile("settings.dat");

@@ -49,15 +49,6 @@ constexpr std::size_t Rounded(std::size_t bytes) {
 constexpr std::size_t kMostAGameTakes = Rounded(sizeof(Board)) + Rounded(sizeof(LevelRecord)) +
                                         (kBoardCols * kBoardRows + 1) * Rounded(sizeof(SnakeNode));
 
-std::vector<std::string> CrLfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    EXPECT_EQ(start, text.size()) << "the table does not end with a line end";
-    return lines;
-}
-
 // Ten or eleven lines of plain decimal scores, best first.
 bool WellFormed(const std::vector<std::string>& lines) {
     if (lines.size() != 10 && lines.size() != 11) return false;
@@ -159,16 +150,9 @@ TEST_P(SoakTest, AThousandRandomGamesEndWellAndLeaveMemoryAndTableWhole) {
         StartGraphics();
         const HeapMarkType mark = MarkHeap();
         const std::size_t inUse = HeapInUse();
-        try {
-            StartGame();
-        } catch (const ProcessExit& exit) {
-            FAIL() << "the game ended the process with " << exit.status << ": "
-                   << HeadlessConsole();
-        } catch (const KeysExhausted&) {
-            FAIL() << "the game waits for a key after its script";
-        } catch (const VirtualTimeout&) {
-            FAIL() << "the game never ended";
-        }
+        ASSERT_TRUE(EndedAs(RunProgram(StartGame), RunEnd::Returned))
+            << "game " << game << " (labyrinth " << int{labyrinth} << ", speed " << int{speed}
+            << ")";
         ASSERT_EQ(HeapInUse(), inUse) << "the game's memory is not back at its mark";
         ASSERT_EQ(MarkHeap(), mark) << "the area's top is not back at its mark";
         ASSERT_LE(HeapHighWater() - mark, kMostAGameTakes);

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "shell/state.h"
 
 namespace fs = std::filesystem;
@@ -106,11 +108,11 @@ std::string TextOf(const Picture& picture, int width, int x1, int y1, int x2, in
            << TextOf(want, width, x1, y1, shownX2, shownY2);
 }
 
-std::vector<int> Snapshot(int x1, int y1, int x2, int y2) {
-    std::vector<int> pixels;
+Picture Snapshot(int x1, int y1, int x2, int y2) {
+    Picture pixels;
     for (int y = y1; y <= y2; ++y) {
         for (int x = x1; x <= x2; ++x)
-            pixels.push_back(ScreenPixel(x, y));
+            pixels.push_back(static_cast<uint8_t>(ScreenPixel(x, y)));
     }
     return pixels;
 }
@@ -124,21 +126,92 @@ int CountColour(int x1, int y1, int x2, int y2, int colour) {
     return n;
 }
 
-bool WaitsForKey(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const KeysExhausted&) {
-        return true;
+std::ostream& operator<<(std::ostream& out, RunEnd end) {
+    switch (end) {
+        case RunEnd::Returned:
+            return out << "returned";
+        case RunEnd::Exited:
+            return out << "exited";
+        case RunEnd::WaitsForKey:
+            return out << "waits for a key";
+        case RunEnd::TimeLimit:
+            return out << "ran past the time limit";
     }
-    return false;
+    return out << "ended somehow";
 }
 
-int ExitStatusOf(const std::function<void()>& body) {
+std::string RunResult::Describe() const {
+    std::ostringstream text;
+    text << end;
+    if (end == RunEnd::Exited) text << " with status " << status;
+    text << " at t = " << atMicros << " us";
+    if (!console.empty()) text << "; console: \"" << console << '"';
+    return text.str();
+}
+
+RunResult RunProgram(const std::function<void()>& body) {
+    RunResult result;
     try {
         body();
     } catch (const ProcessExit& exit) {
-        return exit.status;
+        result.end = RunEnd::Exited;
+        result.status = exit.status;
+    } catch (const KeysExhausted&) {
+        result.end = RunEnd::WaitsForKey;
+    } catch (const VirtualTimeout&) {
+        result.end = RunEnd::TimeLimit;
     }
-    ADD_FAILURE() << "the program did not end";
+    result.atMicros = HeadlessNow();
+    result.console = HeadlessConsole();
+    return result;
+}
+
+::testing::AssertionResult EndedAs(const RunResult& run, RunEnd want) {
+    if (run.end == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the program " << run.Describe() << ", expected: it " << want;
+}
+
+::testing::AssertionResult WaitsForKey(const std::function<void()>& body) {
+    return EndedAs(RunProgram(body), RunEnd::WaitsForKey);
+}
+
+int ExitStatusOf(const std::function<void()>& body) {
+    const RunResult run = RunProgram(body);
+    if (run.end == RunEnd::Exited) return run.status;
+    ADD_FAILURE() << "the program did not end the process: it " << run.Describe();
     return -1;
+}
+
+std::vector<int> DrainCodes() {
+    std::vector<int> codes;
+    try {
+        for (;;)
+            codes.push_back(ReadKey());
+    } catch (const KeysExhausted&) {
+    }
+    return codes;
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+std::string CrLfText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "the text does not end with CR LF";
+    return lines;
 }

@@ -1,6 +1,8 @@
 // What a backend (the SDL window, the headless test harness, the browser)
 // provides to the shared platform code. Exactly one backend is linked into
-// each executable; nothing outside platform/ includes this header.
+// each executable. Only platform/ and the tests and benchmarks of a backend
+// itself (which call it directly, as the waits do) include this header; the
+// game's subsystems never do.
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,12 @@ namespace {
 
 constexpr const char* kDefaultSystemDir = "/usr/share/hershey-fonts";
 
+// The system's font directory; only the test builds can point it elsewhere.
+#ifdef SNAKE_TEST_HOOKS
 std::string gSystemDir = kDefaultSystemDir;
+#else
+const std::string gSystemDir = kDefaultSystemDir;
+#endif
 // Fonts that loaded, by slot: 0 sans-serif, 1 gothic. Failures are not kept,
 // so a font missing now may be found on a later call.
 std::array<std::unique_ptr<StrokeFont>, 2> gLoaded;
@@ -118,8 +123,10 @@ const StrokeFont* StrokeFontFor(int font) {
     return gLoaded[slot].get();
 }
 
+#ifdef SNAKE_TEST_HOOKS
 void SetStrokeFontDirectory(const char* dir) {
     gSystemDir = dir != nullptr ? dir : kDefaultSystemDir;
     for (auto& loaded : gLoaded)
         loaded.reset();
 }
+#endif

@@ -136,7 +136,10 @@ int ScreenChangedRows(RowBand* bands);
 // screen still holds it while the count has not moved since its own drawing.
 uint64_t DrawingCount();
 
-// Test hook: the system directory searched for the stroke font files after the
-// current one (nullptr: the default /usr/share/hershey-fonts). Also forgets the
-// fonts loaded so far, so the next settextstyle looks them up again.
+#ifdef SNAKE_TEST_HOOKS
+// Test hook (test builds only): the system directory searched for the stroke
+// font files after the current one (nullptr: the default
+// /usr/share/hershey-fonts). Also forgets the fonts loaded so far, so the next
+// settextstyle looks them up again.
 void SetStrokeFontDirectory(const char* dir);
+#endif

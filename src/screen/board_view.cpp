@@ -23,7 +23,12 @@ struct PaintedBoard {
 };
 
 PaintedBoard gPainted;
+// Whether unchanged cells are skipped; only the test builds can turn it off.
+#ifdef SNAKE_TEST_HOOKS
 bool gMemoryOn = true;
+#else
+constexpr bool gMemoryOn = true;
+#endif
 
 int CellColour(CellCode code) {
     switch (code) {
@@ -65,6 +70,8 @@ void DrawBoard(const Board& board) {
     gPainted.drawingCount = DrawingCount();
 }
 
+#ifdef SNAKE_TEST_HOOKS
 void SetBoardPaintMemory(bool on) {
     gMemoryOn = on;
 }
+#endif

@@ -2,6 +2,9 @@
 // 7 x 7 square in its code's colour, inside the grid of the game screen.
 #pragma once
 
-// Test hook: with `on` false every DrawBoard paints all 2000 cells, as with no
-// memory of painted cells; true (the default) skips the unchanged ones again.
+#ifdef SNAKE_TEST_HOOKS
+// Test hook (test builds only): with `on` false every DrawBoard paints all
+// 2000 cells, as with no memory of painted cells; true (the default) skips the
+// unchanged ones again.
 void SetBoardPaintMemory(bool on);
+#endif

@@ -6,7 +6,8 @@
 # its system calls; the others are killed after a random delay. After each
 # kill both files must be whole, the old bytes or the new ones, and the next
 # run must make the same save to its end and leave with status 0.
-# Usage: kill_test.sh settings|scores TRIALS [SEED]
+# SNAKE_BIN is the program with the test hooks (snake_hooked), which alone
+# reads SNAKE_SLOW_FILE_STEPS. Usage: kill_test.sh settings|scores TRIALS [SEED]
 kind="$1"
 trials="$2"
 seed="${3:-$$}"

@@ -2,7 +2,8 @@
 # Prints the desktop program's figures under a private Xvfb: time from process
 # start to the first menu frame, CPU share and peak memory of a menu waiting
 # 10 s, Delay's lateness with a frame shown inside each wait, how soon a wait
-# wakes for a key, and the present benchmark. Usage: tests/e2e/measure.sh [build-dir]   (not part of ctest)
+# wakes for a key, and the present benchmark. The first frame is timed on the
+# program with the test hooks (build/snake_hooked), which can trace it. Usage: tests/e2e/measure.sh [build-dir]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../../data" E2E_OUT="$build/tests/e2e/shots"
@@ -16,7 +17,7 @@ echo "== time from process start to the first menu frame (5 runs)"
 firsts=()
 for run in 1 2 3 4 5; do
     start_us=$(($(date +%s%N) / 1000))
-    SNAKE_TRACE_FIRST_FRAME=1 "$SNAKE_BIN" </dev/null 2>"$E2E_OUT_DIR/trace.txt" &
+    SNAKE_TRACE_FIRST_FRAME=1 "$build/snake_hooked" </dev/null 2>"$E2E_OUT_DIR/trace.txt" &
     SNAKE_PID=$!
     for _ in $(seq 200); do
         grep -q first-frame "$E2E_OUT_DIR/trace.txt" && break

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Prints the game's tick period in the real window under a private Xvfb: for
 # speed levels 0, 5 and 9 a game runs ~5 s along a row of a wall-free
-# labyrinth; the frame trace (SNAKE_TRACE_FRAMES=1, one frame a tick, shown at
+# labyrinth; the frame trace of the program with the test hooks
+# (build/snake_hooked, SNAKE_TRACE_FRAMES=1, one frame a tick, shown at
 # the start of the tick's Delay) gives the tick periods, and their lateness
 # against 190 - 20 x level ms is printed. Then the CPU share of one core that a
 # game at levels 5 and 9 takes over 10 s, without the trace, and the X
@@ -25,7 +26,9 @@ frames() { grep -c '^frame ' "$trace"; }
 # with $2 "trace", every frame shown is traced.
 start_game() {
     printf "\\001\\$(printf '%03o' "$1")" >settings.dat
-    SNAKE_TRACE_FRAMES="$([ "${2:-}" = trace ] && echo 1)" "$SNAKE_BIN" </dev/null 2>"$trace" &
+    local program="$SNAKE_BIN"
+    [ "${2:-}" = trace ] && program="$build/snake_hooked"
+    SNAKE_TRACE_FRAMES="$([ "${2:-}" = trace ] && echo 1)" "$program" </dev/null 2>"$trace" &
     SNAKE_PID=$!
     e2e_find_window >/dev/null
     e2e_wait_menu menu

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "cell_colours.h"
 #include "fuzz_support.h"
 #include "game/board.h"
 #include "game/level.h"
@@ -47,20 +48,6 @@ Cells ModelWalls(const LevelRecord& record) {
 
 bool IsStartSnake(int x, int y) {
     return y == kStartRow && x >= kStartTailColumn && x <= kStartHeadColumn;
-}
-
-int ColourOf(CellCode code) {
-    switch (code) {
-        case CellCode::Empty:
-            return LIGHTGREEN;
-        case CellCode::Wall:
-            return BLACK;
-        case CellCode::Snake:
-            return GREEN;
-        case CellCode::Food:
-            return LIGHTMAGENTA;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -102,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             Check(static_cast<uint8_t>(code) <= 3, "a cell holds no cell code");
             const int px = kCorner + (x - 1) * kCellSize + kCellSize / 2;
             const int py = kCorner + (y - 1) * kCellSize + kCellSize / 2;
-            Check(ScreenPixel(px, py) == ColourOf(code), "a cell is painted in another colour");
+            Check(ScreenPixel(px, py) == CellColourOf(code), "a cell is painted in another colour");
             if (IsStartSnake(x, y)) {
                 Check(code == CellCode::Snake, "the snake is not laid out");
                 continue;

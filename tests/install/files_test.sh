@@ -65,7 +65,7 @@ done <<<"$shots"
 
 if command -v shellcheck >/dev/null; then
     check "the launcher is clean POSIX shell" no_output shellcheck -s sh "$source/install/snake.sh"
-    for script in scripts/play scripts/package scripts/web scripts/install-deps scripts/test; do
+    for script in scripts/play scripts/package scripts/web scripts/install-deps scripts/test scripts/configure; do
         check "$script is clean" no_output shellcheck "$source/$script"
     done
     # The tests' helpers are called through `check`, which shellcheck's

@@ -29,6 +29,7 @@
 #include "platform/palette.h"
 #include "shell/main_loop.h"
 #include "shell/state.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -118,17 +119,17 @@ Outcome Run(const std::vector<Keystroke>& keys, std::size_t count, uint32_t seed
     HeadlessSetTimeLimit(limit);
     for (std::size_t i = 0; i < count; ++i)
         HeadlessKeys({keys[i]}, KeyTime(i));
-    try {
-        MainLoop();
-    } catch (const KeysExhausted&) {
-        return Outcome::WaitsForKey;
-    } catch (const VirtualTimeout&) {
-        return Outcome::Stopped;
-    } catch (const ProcessExit& exit) {
-        *status = exit.status;
-        return Outcome::Ended;
+    const RunResult run = RunProgram(MainLoop);
+    *status = run.status;
+    switch (run.end) {
+        case RunEnd::WaitsForKey:
+            return Outcome::WaitsForKey;
+        case RunEnd::TimeLimit:
+            return Outcome::Stopped;
+        case RunEnd::Returned:
+        case RunEnd::Exited:
+            break;
     }
-    *status = 0;
     return Outcome::Ended;
 }
 

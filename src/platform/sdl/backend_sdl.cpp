@@ -15,6 +15,7 @@
 #include "platform/runtime.h"
 #include "platform/sdl/display_wait.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/test_hooks.h"
 #include "platform/sdl/window.h"
 
 namespace {
@@ -27,17 +28,6 @@ bool gFirstFrameTraced = false;
 // the screen saver off and settles focus changes in its pumps.
 constexpr int64_t kPumpPeriodMicros = 1000000;
 int64_t gLastPumpMicros = 0;
-
-// True when SNAKE_TRACE_FRAMES is 1: every shown frame prints the monotonic
-// time in microseconds at which it was handed over, so tick periods can be
-// measured in the real window. The variable is read once.
-bool TraceFrames() {
-    static const bool trace = [] {
-        const char* value = std::getenv("SNAKE_TRACE_FRAMES");
-        return value != nullptr && value[0] == '1' && value[1] == '\0';
-    }();
-    return trace;
-}
 
 int64_t Micros(const timespec& ts) {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
@@ -136,7 +126,7 @@ void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int co
     const int64_t arrival = TraceFrames() ? BackendNowMicros() : 0;
     UploadFrame(pixels, height, bands, count);
     PresentFrame();
-    if (!gFirstFrameTraced && std::getenv("SNAKE_TRACE_FIRST_FRAME") != nullptr) {
+    if (!gFirstFrameTraced && TraceFirstFrame()) {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
         std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(Micros(now)));
@@ -199,15 +189,11 @@ void BackendExit(int status) {
     std::_Exit(status);
 }
 
-// A file step costs nothing on the desktop. Test hook: when
-// SNAKE_SLOW_FILE_STEPS holds a number of milliseconds, each step first writes
-// "file-step N" (N counting from 1) to stderr and then sleeps that long before
-// its system call, so that a real-window test's kill can land inside a save.
+// A file step costs nothing on the desktop. In the test build's program a
+// slowed step first writes "file-step N" (N counting from 1) to stderr and
+// then sleeps before its system call (test_hooks.h).
 void BackendFileStep() {
-    static const long delayMs = [] {
-        const char* value = std::getenv("SNAKE_SLOW_FILE_STEPS");
-        return value != nullptr ? std::strtol(value, nullptr, 10) : 0L;
-    }();
+    const long delayMs = SlowFileStepMs();
     if (delayMs <= 0) return;
     static int step = 0;
     std::fprintf(stderr, "file-step %d\n", ++step);

@@ -12,6 +12,7 @@
 
 #include "platform/graphics.h"
 #include "platform/sdl/changed_areas.h"
+#include "platform/sdl/test_hooks.h"
 
 namespace {
 
@@ -45,11 +46,6 @@ Window gWin;
 // SDL's drivers that show nothing; a run on them has no display.
 bool InvisibleDriver(std::string_view name) {
     return name == "offscreen" || name == "dummy";
-}
-
-bool OffscreenAllowed() {
-    const char* allow = std::getenv("SNAKE_ALLOW_OFFSCREEN");
-    return allow != nullptr && std::string_view(allow) == "1";
 }
 
 // The largest whole-number scale at which the picture fits the desktop.

@@ -17,8 +17,8 @@ void ConvertFrame(const uint8_t* pixels, int height, uint32_t* out, int pitch);
 
 // Starts SDL video and creates the window on the first call; shows the window
 // again on later calls. Returns false when there is no real display (SDL's
-// invisible drivers count as none unless the environment variable
-// SNAKE_ALLOW_OFFSCREEN is 1) or the window has no surface to draw in.
+// invisible drivers count as none, unless a test allows them: test_hooks.h)
+// or the window has no surface to draw in.
 // Called by BackendOpenScreen.
 bool OpenWindow();
 // True once the window exists and SDL video runs.

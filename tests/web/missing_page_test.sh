@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A browser test that cannot run fails, naming what is missing: no page
+# folder set, a page folder without the built page, no node on PATH, no
+# Chromium. Usage: missing_page_test.sh RUN_BROWSER_TEST_SH
+set -uo pipefail
+runner="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+status=0
+
+# Runs the runner with the environment given and expects it to fail with a
+# message that holds $1.
+expect_failure() {
+    local wanted="$1"
+    shift
+    local out rc=0
+    out="$(env "$@" bash "$runner" "$work/never_run.mjs" 2>&1)" || rc=$?
+    if [ "$rc" -eq 0 ] || ! grep -qF -- "$wanted" <<<"$out"; then
+        echo "FAIL: with $* expected a failure naming '$wanted'; status $rc, output:" >&2
+        echo "$out" >&2
+        status=1
+    fi
+}
+
+mkdir -p "$work/page" "$work/bin"
+: >"$work/page/index.html"
+: >"$work/page/snake.js"
+expect_failure "SNAKE_WEB_PAGE is empty" SNAKE_WEB_PAGE=
+expect_failure "$work/page/snake.wasm" SNAKE_WEB_PAGE="$work/page"
+expect_failure "$work/nowhere/index.html" SNAKE_WEB_PAGE="$work/nowhere"
+# A PATH with the shell and its path tools alone: neither node nor Chromium.
+for tool in bash dirname basename; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
+expect_failure "node (Debian package nodejs)" PATH="$work/bin" CHROMIUM= SNAKE_WEB_PAGE="$work/page"
+expect_failure "Chromium" PATH="$work/bin" CHROMIUM= SNAKE_WEB_PAGE="$work/page"
+[ "$status" -eq 0 ] && echo "every missing piece is named"
+exit "$status"

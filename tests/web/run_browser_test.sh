@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs one browser test script with node once everything it needs is there;
+# otherwise fails, naming what is missing, so that a run meant to test the
+# page never passes without it. Needs SNAKE_WEB_PAGE (the built page's
+# folder) in the environment, as CMake passes it.
+# Usage: run_browser_test.sh SCRIPT.mjs
+set -uo pipefail
+script="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+missing=()
+command -v node >/dev/null || missing+=("node (Debian package nodejs)")
+chromium="${CHROMIUM:-}"
+[ -n "$chromium" ] || chromium="$(command -v chromium || command -v chromium-browser || true)"
+[ -n "$chromium" ] && [ -x "$chromium" ] || missing+=("Chromium (Debian package chromium, or CHROMIUM naming one)")
+[ -f "$here/node_modules/playwright-core/package.json" ] ||
+    missing+=("the npm package playwright-core in $here/node_modules (cd tests/web && npm ci)")
+page="${SNAKE_WEB_PAGE:-}"
+if [ -z "$page" ]; then
+    missing+=("the built page: SNAKE_WEB_PAGE is empty (configure with the release preset)")
+else
+    for file in index.html snake.js snake.wasm; do
+        [ -f "$page/$file" ] || missing+=("the built page's $page/$file (scripts/web --build-only, which needs Emscripten)")
+    done
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "FAIL: $(basename "$script") cannot run; missing:" >&2
+    for thing in "${missing[@]}"; do echo "  $thing" >&2; done
+    exit 1
+fi
+exec node "$script"
