@@ -4,9 +4,11 @@
 // page, and a reload shows the old table and settings; a stored entry the
 // game cannot use is named on the page, and its button puts back the shipped
 // copy of that one file (or removes a file the game does not ship) while
-// every other file stays.
+// every other file stays. Where a tmpfs can be mounted (as root), the
+// browser's profile on a full disk refuses a score save the same way.
 //
 // Environment: as browser_test.mjs. Ends with "N passed, N failed".
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -235,8 +237,57 @@ try {
   });
 } finally {
   await browser.close();
-  server.close();
 }
+
+// The profile on a small file system of its own, filled up once the page has
+// stored its files: the score save fails with 101, and after a restart with
+// room again the old table is there.
+const disk = tempDir('snake-web-full-');
+let mounted = false;
+try {
+  execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64m', 'tmpfs', disk], {stdio: 'ignore'});
+  mounted = true;
+} catch (error) {
+  console.log('skip - the browser\'s profile on a full disk: no tmpfs can be mounted here');
+}
+if (mounted) {
+  const profile = path.join(disk, 'profile');
+  const filler = path.join(disk, 'filler');
+  let full = null;
+  try {
+    await check('the browser\'s profile on a full disk: the score save shows "Runtime error 101 ' +
+                'at GameOver."; after a restart with room again, the old table', async () => {
+      full = await launch(profile);
+      let tab = full.pages()[0] || await full.newPage();
+      await tab.goto(address);
+      await press(tab, 'score', sessions.score.length - 1, 'saves-full');
+      const before = await tab.evaluate(readStore);
+      try {
+        execFileSync('dd', ['if=/dev/zero', `of=${filler}`, 'bs=64k'], {stdio: 'ignore'});
+      } catch (error) {
+        // dd stops when the disk is full.
+      }
+      await tab.keyboard.press(pageKey(sessions.score.at(-1)));
+      await waitForState(tab, 'ended');
+      const shown = (await tab.locator('#console').innerText()).trim();
+      expect(shown === 'Runtime error 101 at GameOver.', `the page shows "${shown}"`);
+      await full.close();
+      fs.rmSync(filler);
+      full = await launch(profile);
+      tab = full.pages()[0] || await full.newPage();
+      await tab.goto(address);
+      await press(tab, 'look', sessions.look.length, 'saves-full-look');
+      const after = await tab.evaluate(readStore);
+      const key = '/snake/high sco.txt';
+      expect(same(after[key], before[key]), 'the table is not the one stored before');
+    });
+  } finally {
+    if (full) await full.close();
+    execFileSync('umount', [disk]);
+  }
+}
+fs.rmSync(disk, {recursive: true, force: true});
+server.close();
 
 console.log(`${passed} passed, ${failed} failed`);
 process.exitCode = failed === 0 ? 0 : 1;
