@@ -192,6 +192,8 @@ try {
      entries: {'/snake/settings.dat': {mode: 0o120777, contents: [1, 1]}}, shipped: true},
     {what: 'a file stored under a folder that is not stored', name: 'old/high sco.txt',
      entries: {'/snake/old/high sco.txt': {mode: 0o100666, contents: table}}, shipped: false},
+    {what: 'a key whose name is not a file name', name: '../high sco.txt',
+     entries: {'/snake/../high sco.txt': {mode: 0o100666, contents: table}}, shipped: false},
     {what: 'a folder stored at "temp.txt"', name: 'temp.txt',
      entries: {'/snake/temp.txt': {mode: 0o40777}}, shipped: false},
     {what: 'a folder, with a file in it, stored at "labirint.dat"', name: 'labirint.dat',

@@ -106,7 +106,10 @@ function snakeCheckEntries(entries) {
         if (key.indexOf(prefix) !== 0) continue;
         var name = key.slice(prefix.length);
         var why = null;
-        if (!folders.has(key.slice(0, key.lastIndexOf('/')))) {
+        if (name.split('/').some(function (part) { return part === '' || part === '.' ||
+                                                          part === '..'; })) {
+            why = 'its name is not a file name';
+        } else if (!folders.has(key.slice(0, key.lastIndexOf('/')))) {
             why = 'it lies in a folder that is not stored';
         } else if (!value || typeof value.mode !== 'number') {
             why = 'it is not a stored file';
@@ -123,24 +126,34 @@ function snakeCheckEntries(entries) {
     return null;
 }
 
-// Makes the stored entries in the page's folder and notes them as stored.
+// Makes the stored entries in the page's folder and notes them as stored;
+// returns the first one that cannot be made there (as snakeCheckEntries
+// does), or null.
 function snakeLoadEntries(entries) {
     var prefix = snakeFolder + '/';
-    entries.forEach(function (entry) {
-        if (entry.key.indexOf(prefix) !== 0) return;
-        var value = entry.value;
-        if (FS.isDir(value.mode)) {
-            FS.mkdir(entry.key, value.mode & 4095);
-            snakeStore.stored.set(entry.key, {mode: FS.stat(entry.key).mode});
-            return;
+    for (var i = 0; i < entries.length; i++) {
+        var key = entries[i].key;
+        var value = entries[i].value;
+        if (key.indexOf(prefix) !== 0) continue;
+        try {
+            if (FS.isDir(value.mode)) {
+                FS.mkdir(key, value.mode & 4095);
+                snakeStore.stored.set(key, {mode: FS.stat(key).mode});
+                continue;
+            }
+            var contents = new Uint8Array(value.contents.buffer, value.contents.byteOffset,
+                                          value.contents.byteLength);
+            FS.writeFile(key, contents);
+            FS.chmod(key, value.mode & 4095);
+            if (value.timestamp instanceof Date) FS.utime(key, value.timestamp, value.timestamp);
+            snakeStore.stored.set(key, {mode: FS.stat(key).mode, contents: contents.slice()});
+        } catch (error) {
+            var name = key.slice(prefix.length);
+            return {key: key, name: name, why: 'the page cannot make it in the game\'s folder',
+                    shipped: snakeShippedNames().indexOf(name) >= 0};
         }
-        var contents = new Uint8Array(value.contents.buffer, value.contents.byteOffset,
-                                      value.contents.byteLength);
-        FS.writeFile(entry.key, contents);
-        FS.chmod(entry.key, value.mode & 4095);
-        if (value.timestamp instanceof Date) FS.utime(entry.key, value.timestamp, value.timestamp);
-        snakeStore.stored.set(entry.key, {mode: FS.stat(entry.key).mode, contents: contents.slice()});
-    });
+    }
+    return null;
 }
 
 // The page's folder as it stands: key -> {mode, contents, timestamp}.
@@ -230,9 +243,7 @@ function snakeLoadFolder(ready, damaged, refused) {
         snakeStore.db = db;
         return snakeReadEntries();
     }).then(function (entries) {
-        var bad = snakeCheckEntries(entries);
-        if (!bad) snakeLoadEntries(entries);
-        return bad;
+        return snakeCheckEntries(entries) || snakeLoadEntries(entries);
     }).then(function (bad) {
         if (bad) damaged(bad);
         else ready();
