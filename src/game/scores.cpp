@@ -23,7 +23,7 @@ constexpr int kTableLines = 10;
 int InsertionPoint(uint16_t score, FileId merged) {
     TextFile table;
     table.OpenRead(kTableFile);
-    if (!(table.Id() == merged)) RunError(kErrAccessDenied);
+    if (table.Id() != merged) RunError(kErrAccessDenied);
     int pos = 0;
     for (int i = 1; i <= kTableLines; ++i) {
         if (TextToInt(table.ReadLine()) > static_cast<int32_t>(score)) pos = i;

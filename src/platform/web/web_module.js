@@ -1,8 +1,8 @@
 // The page's side of the browser backend, run inside snake.js before the game
-// starts: the game's folder (kept by folder_store.js), filled from the shipped
-// files on the first visit; the canvas and its fit to the window; the key listener; the
-// sleeps of the waits; the console and the end of the game. The page passes
-// in `canvas` and the `page` hooks (index.html).
+// starts: the game's folder (kept by folder_store.js), filled from the
+// shipped files on the first visit; the canvas and its fit to the window; the
+// key listener; the sleeps of the waits; the console and the end of the game.
+// The page passes in `canvas` and the `page` hooks (index.html).
 
 // The folder the game runs in: kept in IndexedDB under this name.
 var snakeFolder = '/snake';
