@@ -18,10 +18,12 @@ namespace {
 constexpr int kTableLines = 10;
 
 // The number of the last of the ten lines whose value exceeds `score`, 0 if
-// none does.
-int InsertionPoint(uint16_t score) {
+// none does, in the table `merged` (open): another copy's table that took its
+// name in between fails with 5.
+int InsertionPoint(uint16_t score, FileId merged) {
     TextFile table;
     table.OpenRead(kTableFile);
+    if (table.Id() != merged) RunError(kErrAccessDenied);
     int pos = 0;
     for (int i = 1; i <= kTableLines; ++i) {
         if (TextToInt(table.ReadLine()) > static_cast<int32_t>(score)) pos = i;
@@ -45,10 +47,11 @@ void MergeScore(uint16_t score) {
     // Another copy of the game in this folder merges before or after us,
     // never in between: its score and ours both land.
     const DirectoryLock lock;
-    const int pos = InsertionPoint(score);
-
     TextFile table;
     table.OpenRead(kTableFile);
+    const FileId read = table.Id();
+    const int pos = InsertionPoint(score, read);
+
     TextFile scratch;
     scratch.Create(kTableScratchFile);
     const std::string scoreText = IntToText(score);
@@ -65,8 +68,9 @@ void MergeScore(uint16_t score) {
         held = std::move(next);
     }
 
+    // Both files stay open until the rename is checked.
     scratch.Flush();
+    ReplaceWrittenFile(kTableScratchFile, scratch.Id(), kTableFile, &read);
     scratch.Close();
     table.Close();
-    ReplaceFile(kTableScratchFile, kTableFile);
 }

@@ -3,6 +3,7 @@
 // mapped to the old codes: missing file 2, missing directory 3, too many open
 // files 4, any other refusal 5; a short record read 100, a short write 101.
 // Each system call that changes the disk is announced to the backend first.
+// A save's rename checks by device and inode that it moves the file it wrote.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
@@ -19,7 +21,11 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 4096;
+// Text is read and written in blocks of this size.
+constexpr std::size_t kBufferSize = 64 * 1024;
+// A long read lets the backend take in the window's events after each this
+// many bytes, so that the window keeps answering.
+constexpr std::size_t kBytesBetweenEvents = 16 * 1024 * 1024;
 // Misuse of a file object: not open, or open the other way.
 constexpr int kErrFileNotOpen = 103;
 constexpr int kErrNotOpenForInput = 104;
@@ -122,6 +128,31 @@ void SyncOrFail(int fd) {
     if (::fsync(fd) != 0 && errno != EINVAL) Fail();
 }
 
+FileId IdOf(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) Fail();
+    return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+// True while `name` itself (not a link's target) is the file `id`.
+bool NameHolds(const char* name, FileId id) {
+    struct stat info {};
+    return ::lstat(name, &info) == 0 && static_cast<uint64_t>(info.st_dev) == id.device &&
+           static_cast<uint64_t>(info.st_ino) == id.inode;
+}
+
+// Where the first line end or Ctrl+Z in `buffer` from `from` on stands; the
+// buffer's size when it holds none.
+std::size_t NextStop(const std::vector<char>& buffer, std::size_t from) {
+    const char* begin = buffer.data() + from;
+    const char* end = buffer.data() + buffer.size();
+    for (const char stop : {'\n', '\r', kTextEnd}) {
+        const void* hit = std::memchr(begin, stop, static_cast<std::size_t>(end - begin));
+        if (hit != nullptr) end = static_cast<const char*>(hit);
+    }
+    return static_cast<std::size_t>(end - buffer.data());
+}
+
 // A descriptor closed when it goes out of scope, also when a failure or a
 // kill unwinds past it.
 struct ScopedDescriptor {
@@ -166,6 +197,11 @@ bool TextFile::FillBuffer() {
     buffer_.resize(got);
     pos_ = 0;
     if (got == 0) ended_ = true;
+    readSinceEvents_ += got;
+    if (readSinceEvents_ >= kBytesBetweenEvents) {
+        readSinceEvents_ = 0;
+        BackendWait(BackendNowMicros());
+    }
     return got > 0;
 }
 
@@ -175,6 +211,11 @@ std::string TextFile::ReadLine() {
     std::string line;
     for (;;) {
         if (pos_ == buffer_.size() && !FillBuffer()) return line;
+        // Characters past kMaxLine are skipped up to the line end, a block at a time.
+        if (line.size() >= kMaxLine) {
+            pos_ = NextStop(buffer_, pos_);
+            if (pos_ == buffer_.size()) continue;
+        }
         const char c = buffer_[pos_];
         if (c == kTextEnd) {
             // Nothing after a Ctrl+Z is text, not even the rest of its line.
@@ -190,9 +231,13 @@ std::string TextFile::ReadLine() {
             if (buffer_[pos_] == '\n') ++pos_;
             return line;
         }
-        // Characters past kMaxLine are skipped up to the line end.
-        if (line.size() < kMaxLine) line.push_back(c);
+        line.push_back(c);
     }
+}
+
+FileId TextFile::Id() const {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
+    return IdOf(fd_);
 }
 
 bool TextFile::Eof() {
@@ -264,6 +309,11 @@ void RecordFile::Create(const char* name, std::size_t recordSize) {
     written_ = true;
 }
 
+FileId RecordFile::Id() const {
+    if (fd_ < 0) RunError(kErrFileNotOpen);
+    return IdOf(fd_);
+}
+
 void RecordFile::Seek(long record) {
     if (fd_ < 0) RunError(kErrFileNotOpen);
     if (record < 0) RunError(kErrAccessDenied);
@@ -301,6 +351,28 @@ void RecordFile::Close() {
 
 // ---- Names ----
 
+namespace {
+
+// Renames `from` over `to` and makes the rename durable (ReplaceFile).
+void ReplaceOrFail(const char* from, const char* to) {
+    struct stat old {};
+    if (::lstat(to, &old) == 0 && S_ISREG(old.st_mode) &&
+        (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        RunError(kErrAccessDenied);
+    }
+    BackendFileStep();
+    if (::rename(from, to) != 0) Fail();
+    // The rename is durable once the directory that holds `to` is on the disk.
+    const std::string target(to);
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const ScopedDescriptor folder{OpenOrFail(dir.c_str(), O_RDONLY | O_DIRECTORY)};
+    BackendFileStep();
+    if (::fsync(folder.fd) != 0 && errno != EINVAL) Fail();
+}
+
+}  // namespace
+
 void EraseFile(const char* name) {
     BackendFileStep();
     if (::unlink(name) != 0) Fail();
@@ -327,20 +399,19 @@ void RenameFile(const char* from, const char* to) {
 }
 
 void ReplaceFile(const char* from, const char* to) {
-    struct stat old {};
-    if (::lstat(to, &old) == 0 && S_ISREG(old.st_mode) &&
-        (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        RunError(kErrAccessDenied);
-    }
-    BackendFileStep();
-    if (::rename(from, to) != 0) Fail();
-    // The rename is durable once the directory that holds `to` is on the disk.
-    const std::string target(to);
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const ScopedDescriptor folder{OpenOrFail(dir.c_str(), O_RDONLY | O_DIRECTORY)};
-    BackendFileStep();
-    if (::fsync(folder.fd) != 0 && errno != EINVAL) Fail();
+    ReplaceOrFail(from, to);
+}
+
+void ReplaceWrittenFile(const char* from, FileId written, const char* to, const FileId* read) {
+    // Without the folder's lock another copy of the game may have taken the
+    // scratch name or replaced `to` since: its file is never moved, nor is a
+    // save made from a table that is no longer there.
+    if (!NameHolds(from, written)) RunError(kErrAccessDenied);
+    if (read != nullptr && !NameHolds(to, *read)) RunError(kErrAccessDenied);
+    ReplaceOrFail(from, to);
+    // A copy that took the scratch name just before the rename had its own
+    // file moved in place of ours: our save did not land.
+    if (!NameHolds(to, written)) RunError(kErrAccessDenied);
 }
 
 // ---- The folder's lock ----

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,13 @@
 constexpr std::size_t kMaxLine = 255;
 // A Ctrl+Z character ends a text file.
 constexpr char kTextEnd = 26;
+
+// Which file an open file object holds: its device and inode numbers.
+struct FileId {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
 
 // A text file open for reading or for writing; closed (without report, and
 // without writing what is still buffered) when it goes out of scope while
@@ -35,7 +43,9 @@ class TextFile {
     // Creates the file for writing as a new regular file of our own: whatever
     // stands at the name (an old file, a link) is removed first, never written.
     void Create(const char* name);
-    // The next line, at most kMaxLine characters. A line ends at CR, CR LF or
+    // The next line, at most kMaxLine characters. The file is read in large
+    // blocks, and a long read lets the backend take in the window's events
+    // (BackendWait) every few megabytes. A line ends at CR, CR LF or
     // LF; at the end of the text (or at Ctrl+Z) an empty line comes back.
     std::string ReadLine();
     // True at the end of the file or at a Ctrl+Z.
@@ -47,6 +57,8 @@ class TextFile {
     // Writes what is buffered and closes the file.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // The file it holds, for ReplaceWrittenFile; fails with 103 when closed.
+    FileId Id() const;
 
   private:
     bool FillBuffer();
@@ -55,6 +67,8 @@ class TextFile {
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     bool ended_ = false;
+    // Bytes read since the backend last took in the window's events.
+    std::size_t readSinceEvents_ = 0;
 };
 
 // A file of fixed-size records (1 or 200 bytes), open for reading and writing;
@@ -83,6 +97,8 @@ class RecordFile {
     void Flush();
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // The file it holds, for ReplaceWrittenFile; fails with 103 when closed.
+    FileId Id() const;
 
   private:
     int fd_ = -1;
@@ -99,12 +115,21 @@ void RenameFile(const char* from, const char* to);
 // missing in between) and makes the rename durable. A read-only `to` (no
 // write permission bit) is not replaced: that fails with 5, as deleting it would.
 void ReplaceFile(const char* from, const char* to);
+// A save's last step, called with the scratch file `from` still open (so its
+// inode stays its own) as `written`: ReplaceFile, but only while the name
+// `from` still holds `written` and, when `read` is given, `to` still holds
+// the file the save was made from (kept open too). After the rename `to` must
+// hold `written`. Where copies of the game save without the folder's lock, a
+// copy that lost its scratch file to another, or whose table was replaced
+// meanwhile, fails with 5: it never moves another's file, and never saves
+// silently from a table that is gone.
+void ReplaceWrittenFile(const char* from, FileId written, const char* to, const FileId* read);
 
 // Holds the current folder's advisory lock from its making to the end of its
 // scope, so that copies of the game sharing the folder take turns on a save:
 // the score merge and the settings save each hold one. Waits while another
 // copy holds it; where the system offers no such lock, the save goes on
-// without it.
+// without it (ReplaceWrittenFile then catches a copy saving at the same time).
 class DirectoryLock {
   public:
     DirectoryLock();

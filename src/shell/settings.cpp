@@ -72,8 +72,8 @@ void SaveSettings() {
     file.Write(&Program.Labyrinth);
     file.Write(&Program.SpeedLevel);
     file.Flush();
+    ReplaceWrittenFile(kSettingsScratchFile, file.Id(), kSettingsFile, nullptr);
     file.Close();
-    ReplaceFile(kSettingsScratchFile, kSettingsFile);
 }
 
 void RunSettings() {

@@ -1,8 +1,8 @@
 // The page's side of the browser backend, run inside snake.js before the game
-// starts: the game's folder in IndexedDB, filled from the shipped files on the
-// first visit; the canvas and its fit to the window; the key listener; the
-// sleeps of the waits; the console and the end of the game. The page passes
-// in `canvas` and the `page` hooks (index.html).
+// starts: the game's folder (kept by folder_store.js), filled from the
+// shipped files on the first visit; the canvas and its fit to the window; the
+// key listener; the sleeps of the waits; the console and the end of the game.
+// The page passes in `canvas` and the `page` hooks (index.html).
 
 // The folder the game runs in: kept in IndexedDB under this name.
 var snakeFolder = '/snake';
@@ -140,27 +140,22 @@ function snakeStart() {
     removeRunDependency('snake-folder');
 }
 
-// Mounts the folder, reads it from IndexedDB, gives it the shipped files it
-// lacks (and stores them) and starts the game; tells the page when IndexedDB
-// refuses.
+// Reads the folder from IndexedDB, gives it the shipped files it lacks (and
+// stores them) and starts the game; tells the page when IndexedDB refuses or
+// holds an entry the game cannot use (folder_store.js).
 function snakeOpenFolder() {
-    var failed = function (error) {
-        if (!error) return false;
-        Module['page'].fail('storage');
-        return true;
-    };
-    FS.mkdir(snakeFolder);
-    FS.mount(IDBFS, {}, snakeFolder);
-    FS.syncfs(true, function (error) {
-        if (failed(error)) return;
+    var refused = function () { Module['page'].fail('storage'); };
+    snakeLoadFolder(function () {
         if (!snakeFillFolder()) {
             snakeStart();
             return;
         }
-        FS.syncfs(false, function (error) {
-            if (!failed(error)) snakeStart();
+        snakeStoreFolder().then(snakeStart, refused);
+    }, function (bad) {
+        Module['page'].damaged(bad.name, bad.why, bad.shipped, function () {
+            return snakeMendEntry(bad);
         });
-    });
+    }, refused);
 }
 
 // After the module's own set-up, which lays out the embedded files; only the
