@@ -20,7 +20,7 @@ not_grep() {  # not_grep PATTERN FILE: no line of FILE matches
 }
 
 for size in 32 64 128; do
-    committed="$source/install/icons/snake-$size.png"
+    committed="$source/install/icons/wriggle-$size.png"
     "$icon_tool" "$size" "$work/$size.png"
     check "the $size px icon is the drawer's" cmp "$committed" "$work/$size.png"
     if command -v identify >/dev/null; then
@@ -34,10 +34,10 @@ if command -v groff >/dev/null; then
     check "the man page formats without a warning" \
         no_output groff -man -Tutf8 -ww -z "$man_page"
 fi
-check "the man page names the version" grep -q "^\.TH SNAKE 6 [0-9-]* \"snake $version\"" "$man_page"
+check "the man page names the version" grep -q "^\.TH WRIGGLE 6 [0-9-]* \"wriggle $version\"" "$man_page"
 check "the man page has no unfilled field" not_grep '@[A-Z_]*@' "$man_page"
 if command -v desktop-file-validate >/dev/null; then
-    check "the desktop entry is valid" no_output desktop-file-validate "$source/install/snake.desktop"
+    check "the desktop entry is valid" no_output desktop-file-validate "$source/install/wriggle.desktop"
 fi
 if command -v appstreamcli >/dev/null; then
     check "the AppStream metadata is valid" appstreamcli validate --no-net --pedantic "$metainfo"
@@ -64,7 +64,7 @@ while read -r line; do
 done <<<"$shots"
 
 if command -v shellcheck >/dev/null; then
-    check "the launcher is clean POSIX shell" no_output shellcheck -s sh "$source/install/snake.sh"
+    check "the launcher is clean POSIX shell" no_output shellcheck -s sh "$source/install/wriggle.sh"
     for script in scripts/play scripts/package scripts/web scripts/install-deps scripts/test; do
         check "$script is clean" no_output shellcheck "$source/$script"
     done
