@@ -36,6 +36,15 @@ if command -v groff >/dev/null; then
 fi
 check "the man page names the version" grep -q "^\.TH WRIGGLE 6 [0-9-]* \"wriggle $version\"" "$man_page"
 check "the man page has no unfilled field" not_grep '@[A-Z_]*@' "$man_page"
+
+# The help page sends players to this man page for the runtime errors, and
+# names the game directory that the launcher uses.
+name=$(basename "$man_page" .6)
+check "the help page points to man 6 $name" grep -qF "(man 6 $name)" "$source/data/help.txt"
+check "the man page has the EXIT STATUS that the help page names" grep -qx '\.SH EXIT STATUS' "$man_page"
+check "the help page names the README's installed place" grep -qF "/usr/share/doc/$name" "$source/data/help.txt"
+check "the help page names the game directory" grep -qF "/.local/share/$name," "$source/data/help.txt"
+check "the launcher's game directory is that one" grep -qx "dir=\$base/$name" "$source/install/$name.sh"
 if command -v desktop-file-validate >/dev/null; then
     check "the desktop entry is valid" no_output desktop-file-validate "$source/install/wriggle.desktop"
 fi
