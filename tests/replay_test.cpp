@@ -294,7 +294,8 @@ TEST_F(ReplayTest, AGameThatEatsScoresNineGrowsCrashesAndMergesTheScore) {
     ASSERT_EQ(Replay(keys), Stop::Returned);
     EXPECT_EQ(HeadlessNow(), crashAt + kTick / 2 + kTick) << "one tick delay after Game Over";
     ASSERT_EQ(shippedTable, "90\r\n72\r\n63\r\n54\r\n45\r\n36\r\n27\r\n18\r\n9\r\n0\r\n");
-    EXPECT_EQ(ReadFile("high sco.txt"), "90\r\n72\r\n63\r\n54\r\n45\r\n36\r\n27\r\n18\r\n9\r\n9\r\n0\r\n");
+    EXPECT_EQ(ReadFile("high sco.txt"),
+              "90\r\n72\r\n63\r\n54\r\n45\r\n36\r\n27\r\n18\r\n9\r\n9\r\n0\r\n");
     EXPECT_FALSE(FileExists("temp.txt"));
     EXPECT_EQ(HeapInUse(), heapBefore);
 
