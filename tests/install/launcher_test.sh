@@ -234,6 +234,15 @@ for mode in 777 1777 775 770 757 702 755; do
     check "a $mode directory's planted links stay" links_intact "$xdg_mode/wriggle"
 done
 
+# A link at the game directory's name is judged by the directory it leads to.
+linked="$work/xdg linked"
+mkdir -p "$linked"
+ln -s "$work/xdg 777/wriggle" "$linked/wriggle"
+rm -f "$work/ran-in"
+run "$home" "$linked"
+check "a link to a 777 directory is refused with 1 (got $status: $out)" test "$status" -eq 1
+check "the game never runs through a link to a 777 directory" test ! -e "$work/ran-in"
+
 # A directory of another user is refused. Only root can make one.
 if [ "$(id -u)" -eq 0 ]; then
     other="$work/xdg other"
