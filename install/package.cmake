@@ -1,9 +1,11 @@
 # The Debian package that `cpack -G DEB` makes from the debian layout:
-# snake_<version>_<arch>.deb in section games, its library dependencies found
-# by dpkg-shlibdeps, the Hershey fonts through hershey-fonts-data. Included by
-# install/CMakeLists.txt; scripts/package runs it.
+# wriggle_<version>_<arch>.deb in section games, named after its command, so
+# that it shares no file with Debian's bsdgames and installs beside it (no
+# Conflicts); its library dependencies found by dpkg-shlibdeps, the Hershey
+# fonts through hershey-fonts-data. Included by install/CMakeLists.txt;
+# scripts/package runs it.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME snake)
+set(CPACK_PACKAGE_NAME ${SNAKE_COMMAND})
 set(CPACK_PACKAGE_VENDOR "Snake developers")
 set(CPACK_PACKAGE_CONTACT "${SNAKE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")

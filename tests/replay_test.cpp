@@ -274,12 +274,15 @@ TEST_F(ReplayTest, AGameThatEatsScoresNineGrowsCrashesAndMergesTheScore) {
     EXPECT_EQ(CountColour(260, 280, 260 + 9 * 16 - 1, 295, WHITE), white);
     EXPECT_EQ(ReadFile("high sco.txt"), shippedTable);
 
-    // Enter: the score goes in at its rank, below the ten shipped scores, and
+    // Enter: the score goes in at its rank, line 9 of the shipped table, above
+    // the shipped 9, which moves to line 10 and pushes the 0 out to line 11;
     // every block of the game is released.
     keys.push_back({kEnter, crashAt + kTick / 2});
     ASSERT_TRUE(EndedAs(Replay(keys), RunEnd::Returned));
     EXPECT_EQ(HeadlessNow(), crashAt + kTick / 2 + kTick) << "one tick delay after Game Over";
-    EXPECT_EQ(ReadFile("high sco.txt"), shippedTable + "9\r\n");
+    ASSERT_EQ(shippedTable, "90\r\n72\r\n63\r\n54\r\n45\r\n36\r\n27\r\n18\r\n9\r\n0\r\n");
+    EXPECT_EQ(ReadFile("high sco.txt"),
+              "90\r\n72\r\n63\r\n54\r\n45\r\n36\r\n27\r\n18\r\n9\r\n9\r\n0\r\n");
     EXPECT_FALSE(FileExists("temp.txt"));
     EXPECT_EQ(HeapInUse(), heapBefore);
 
@@ -469,9 +472,12 @@ TEST_F(ReplayTest, EveryFrameOfWholeGamesIsTheOneThatWholeRepaintsGive) {
         const RunRecord painted = run(true);
         const RunRecord whole = run(false);
 
-        // Both runs went the whole way: game A's score is in the table.
+        // Both runs went the whole way: game A's 45 is in the table, at line
+        // 5 above the shipped 45, and the shipped 0 is pushed out to line 11.
         EXPECT_EQ(painted.status, 0);
-        EXPECT_EQ(ReadFile("high sco.txt"), shippedTable + std::to_string(9 * kMeals) + "\r\n");
+        static_assert(9 * kMeals == 45);
+        EXPECT_EQ(ReadFile("high sco.txt"),
+                  "90\r\n72\r\n63\r\n54\r\n45\r\n45\r\n36\r\n27\r\n18\r\n9\r\n0\r\n");
         EXPECT_EQ(HeadlessPendingKeys(), 0);
         EXPECT_GT(painted.frames.size(), moves.size());
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Whole games in a real window. First: Left at once runs the head into the
 # body, "Game Over" waits for Enter, and the score 0 is merged into the shipped
-# table as line 11. Second, in labyrinth 2 at speed 0: the game screen (frame,
+# table as line 10, where the High score list shows it. Second, in labyrinth 2 at speed 0: the game screen (frame,
 # field, walls, snake, food, status values), the snake steered right and down
 # into a wall at 190 ms a step, and the table merged again. Exit ends with 0.
 E2E_NAME=game
@@ -66,11 +66,12 @@ e2e_shot game1-still
 e2e_expect_text game1-still 260 280 "$WHITE" "Game Over" 2
 [ "$(cat "high sco.txt")" = "$shipped" ] || fail "the table changed before Enter"
 e2e_keys Return
-# Every shipped score is above 0: the 0 becomes line 11, all lines CR LF ended.
+# The shipped table ends in 9 and 0: the new 0 goes in above the shipped one
+# as line 10, which moves to line 11; all lines CR LF ended.
 expected=""
-for score in 450 405 360 315 270 225 180 135 90 45 0; do expected+="${score}${CRLF}"; done
+for score in 90 72 63 54 45 36 27 18 9 0 0; do expected+="${score}${CRLF}"; done
 expect_table "$expected"
-echo "game 1: table merged, 0 as line 11"
+echo "game 1: table merged, 0 as line 10"
 [ ! -e temp.txt ] || fail "temp.txt left behind"
 e2e_wait_menu menu-after1
 

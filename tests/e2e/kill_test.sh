@@ -34,7 +34,8 @@ save_keys() {
 EXIT_KEYS="Up Return"
 
 # The settings after a save of speed $1, and the table after one merge of the
-# score 0 into the table of file $1 (its first ten lines, 0 below them all).
+# score 0 into the table of file $1: its first ten lines and a 0 below them
+# (where the tenth line is 0 too, the new 0 goes in above it: the same bytes).
 settings_after() { printf '\001'"\\$(printf '%03o' "$1")"; }
 table_after() { head -n 10 "$1" | tr -d '\r' | sed 's/$/\r/'; printf '0\r\n'; }
 
@@ -96,7 +97,8 @@ tally_inside=0
 speed=5
 for trial in $(seq "$trials"); do
     # The save to come: a new speed for the settings, the merge of 0 into the
-    # shipped table for scores (a table that ends in 0 would not change).
+    # shipped table of ten lines for scores (after one merge it would not
+    # change any more).
     [ "$kind" = scores ] && cp "$SNAKE_DATA/high sco.txt" "$table_file"
     cp "$settings_file" "$old_settings"
     cp "$table_file" "$old_table"

@@ -20,7 +20,7 @@ not_grep() {  # not_grep PATTERN FILE: no line of FILE matches
 }
 
 for size in 32 64 128; do
-    committed="$source/install/icons/snake-$size.png"
+    committed="$source/install/icons/wriggle-$size.png"
     "$icon_tool" "$size" "$work/$size.png"
     check "the $size px icon is the drawer's" cmp "$committed" "$work/$size.png"
     if command -v identify >/dev/null; then
@@ -34,10 +34,19 @@ if command -v groff >/dev/null; then
     check "the man page formats without a warning" \
         no_output groff -man -Tutf8 -ww -z "$man_page"
 fi
-check "the man page names the version" grep -q "^\.TH SNAKE 6 [0-9-]* \"snake $version\"" "$man_page"
+check "the man page names the version" grep -q "^\.TH WRIGGLE 6 [0-9-]* \"wriggle $version\"" "$man_page"
 check "the man page has no unfilled field" not_grep '@[A-Z_]*@' "$man_page"
+
+# The help page sends players to this man page for the runtime errors, and
+# names the game directory that the launcher uses.
+name=$(basename "$man_page" .6)
+check "the help page points to man 6 $name" grep -qF "(man 6 $name)" "$source/data/help.txt"
+check "the man page has the EXIT STATUS that the help page names" grep -qx '\.SH EXIT STATUS' "$man_page"
+check "the help page names the README's installed place" grep -qF "/usr/share/doc/$name" "$source/data/help.txt"
+check "the help page names the game directory" grep -qF "/.local/share/$name," "$source/data/help.txt"
+check "the launcher's game directory is that one" grep -qx "dir=\$base/$name" "$source/install/$name.sh"
 if command -v desktop-file-validate >/dev/null; then
-    check "the desktop entry is valid" no_output desktop-file-validate "$source/install/snake.desktop"
+    check "the desktop entry is valid" no_output desktop-file-validate "$source/install/wriggle.desktop"
 fi
 if command -v appstreamcli >/dev/null; then
     check "the AppStream metadata is valid" appstreamcli validate --no-net --pedantic "$metainfo"
@@ -64,7 +73,7 @@ while read -r line; do
 done <<<"$shots"
 
 if command -v shellcheck >/dev/null; then
-    check "the launcher is clean POSIX shell" no_output shellcheck -s sh "$source/install/snake.sh"
+    check "the launcher is clean POSIX shell" no_output shellcheck -s sh "$source/install/wriggle.sh"
     for script in scripts/play scripts/package scripts/web scripts/install-deps scripts/test scripts/configure; do
         check "$script is clean" no_output shellcheck "$source/$script"
     done

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The launcher's own logic, run by the system's POSIX shell with a stand-in
-# game program: where the game directory goes, what is copied into it and
-# what is never replaced, the directory the game runs in, its exit status
-# and the failures. Usage: launcher_test.sh LAUNCHER_SCRIPT
+# game program: where the game directory goes, the takeover of the older
+# directory name, what is copied into it and what is never replaced or written
+# through, the directories it refuses, the directory the game runs in, its
+# output and exit status, the hint without a desktop session and the failures.
+# Usage: launcher_test.sh LAUNCHER_SCRIPT
 set -u
 launcher=$1
 work=$(mktemp -d)
@@ -19,23 +21,29 @@ printf 'Help line\r\n' >"$data/help.txt"
 head -c 400 /dev/zero >"$data/labirint.dat"
 shipped=("settings.dat" "high sco.txt" "help.txt" "labirint.dat")
 
-# The stand-in records where it ran and ends with STANDIN_STATUS.
+# The stand-in records where it ran, writes a line to each of its outputs
+# and ends with STANDIN_STATUS.
 standin="$work/bin dir/game"
 mkdir -p "${standin%/*}"
 cat >"$standin" <<'EOF'
 #!/bin/sh
 pwd >"$STANDIN_LOG"
+echo "$$" >"$STANDIN_LOG.pid"
+echo "the game's output"
+echo "the game's error" >&2
 exit "${STANDIN_STATUS:-0}"
 EOF
 chmod +x "$standin"
 
 # run HOME XDG_DATA_HOME [PROGRAM]: runs the launcher in $RUN_IN (default the
-# work directory); sets $status and $out.
+# work directory), with a desktop session ($DISPLAY_ENV, default DISPLAY=:99);
+# sets $status, $out (standard error) and $stdout.
 run() {
-    out=$(cd "${RUN_IN:-$work}" && env -i PATH="$PATH" ${1:+HOME="$1"} ${2:+XDG_DATA_HOME="$2"} \
-        SNAKE_PROGRAM="${3:-$standin}" SNAKE_DATA="$data" STANDIN_LOG="$work/ran-in" \
-        STANDIN_STATUS="${STANDIN_STATUS:-0}" sh "$launcher" 2>&1)
+    stdout=$(cd "${RUN_IN:-$work}" && env -i PATH="$PATH" ${1:+HOME="$1"} ${2:+XDG_DATA_HOME="$2"} \
+        ${DISPLAY_ENV-DISPLAY=:99} SNAKE_PROGRAM="${3:-$standin}" SNAKE_DATA="$data" \
+        STANDIN_LOG="$work/ran-in" STANDIN_STATUS="${STANDIN_STATUS:-0}" sh "$launcher" 2>"$work/stderr")
     status=$?
+    out=$(cat "$work/stderr")
 }
 same_as_shipped() {  # same_as_shipped DIR
     local f
@@ -45,7 +53,7 @@ same_as_shipped() {  # same_as_shipped DIR
 # First run in a HOME with blanks: the directory is made and filled, the game
 # runs inside it and its status comes back.
 home="$work/home of a player"
-game="$home/.local/share/snake"
+game="$home/.local/share/wriggle"
 mkdir -p "$home"
 STANDIN_STATUS=7 run "$home" ""
 check "the game's status is the launcher's (got $status: $out)" test "$status" -eq 7
@@ -53,6 +61,9 @@ check "the game directory is made" test -d "$game"
 check "every shipped file is copied unchanged" same_as_shipped "$game"
 check "the game runs in its directory" test "$(cat "$work/ran-in")" = "$game"
 check "no scratch copies are left" test -z "$(find "$game" -name '.*' -print)"
+check "the game's output comes through unchanged" test "$stdout" = "the game's output"
+check "the game's error is the only line on standard error" test "$out" = "the game's error"
+check "a new game directory is its owner's alone" test "$(stat -c %a "$game")" = 700
 
 # Second run: a changed score table and settings stay; a deleted file returns.
 printf '999\r\n' >"$game/high sco.txt"
@@ -75,7 +86,7 @@ rm "$data/help.txt.link"
 # ignored.
 xdg="$work/xdg data"
 run "$home/none" "$xdg"
-check "XDG_DATA_HOME is used (got $status: $out)" same_as_shipped "$xdg/snake"
+check "XDG_DATA_HOME is used (got $status: $out)" same_as_shipped "$xdg/wriggle"
 check "HOME is not touched when XDG_DATA_HOME is set" test ! -e "$home/none"
 run "$home" "relative/xdg"
 check "a relative XDG_DATA_HOME is ignored" test "$(cat "$work/ran-in")" = "$game"
@@ -88,12 +99,177 @@ fresh="$work/fresh home"
 mkdir -p "$fresh"
 run "$fresh" ""
 check "a read-only shipped file is copied writable" \
-    test -n "$(find "$fresh/.local/share/snake/settings.dat" -perm -u+w)"
+    test -n "$(find "$fresh/.local/share/wriggle/settings.dat" -perm -u+w)"
 chmod 644 "$data/settings.dat"
 
 # A relative program path still names the program after the change of directory.
 RUN_IN=${standin%/*} run "$home" "" game
 check "a relative program path works (got $status: $out)" test "$status" -eq 0
+
+# Without a desktop session the launcher says so in one line before the game
+# runs; the game's own output and status are unchanged. Either variable set
+# means a session.
+STANDIN_STATUS=3 DISPLAY_ENV="" run "$home" ""
+check "without a session the game still runs (got $status)" test "$status" -eq 3
+check "without a session the hint comes first, then the game's error ($out)" test "$out" = \
+    "wriggle: no desktop session found (neither DISPLAY nor WAYLAND_DISPLAY is set)
+the game's error"
+check "without a session the game's output is unchanged" test "$stdout" = "the game's output"
+for session in DISPLAY=:5 WAYLAND_DISPLAY=wayland-1; do
+    DISPLAY_ENV=$session run "$home" ""
+    check "with $session there is no hint ($out)" test "$out" = "the game's error"
+done
+
+# The older directory name: the first run renames snake to wriggle with the
+# player's files; after that an old directory is left alone.
+takeover="$work/takeover home"
+mkdir -p "$takeover/.local/share/snake"
+printf '500\r\n' >"$takeover/.local/share/snake/high sco.txt"
+printf '\002\003' >"$takeover/.local/share/snake/settings.dat"
+printf 'mine' >"$takeover/.local/share/snake/notes"
+run "$takeover" ""
+moved="$takeover/.local/share/wriggle"
+check "the old directory is taken over (got $status: $out)" test "$status" -eq 0
+check "the game runs in the new directory" test "$(cat "$work/ran-in")" = "$moved"
+check "the old directory's name is gone" test ! -e "$takeover/.local/share/snake"
+check "the player's table moved unchanged" test "$(cat "$moved/high sco.txt")" = $'500\r'
+check "the player's settings moved unchanged" cmp -s "$moved/settings.dat" <(printf '\002\003')
+check "the player's other files moved" test "$(cat "$moved/notes")" = mine
+check "the missing files are added" cmp -s "$data/help.txt" "$moved/help.txt"
+mkdir "$takeover/.local/share/snake"
+printf '1\r\n' >"$takeover/.local/share/snake/high sco.txt"
+run "$takeover" ""
+check "with both names the new one is used" test "$(cat "$moved/high sco.txt")" = $'500\r'
+check "with both names the old one is left alone" \
+    test "$(ls -A "$takeover/.local/share/snake")" = "high sco.txt"
+xdg_old="$work/xdg old"
+mkdir -p "$xdg_old/snake"
+printf '77\r\n' >"$xdg_old/snake/high sco.txt"
+run "$home/none" "$xdg_old"
+check "XDG_DATA_HOME's old directory is taken over" test "$(cat "$xdg_old/wriggle/high sco.txt")" = $'77\r'
+# Where the old directory cannot be renamed, it is used where it is. Root may
+# rename anything, so only another user sees this.
+if [ "$(id -u)" -ne 0 ]; then
+    stuck="$work/stuck home"
+    mkdir -p "$stuck/.local/share/snake"
+    printf '600\r\n' >"$stuck/.local/share/snake/high sco.txt"
+    chmod 555 "$stuck/.local/share"
+    run "$stuck" ""
+    check "an old directory that cannot be renamed is played in (got $status: $out)" \
+        test "$(cat "$work/ran-in")" = "$stuck/.local/share/snake"
+    check "an old directory used in place keeps the player's table" \
+        test "$(cat "$stuck/.local/share/snake/high sco.txt")" = $'600\r'
+    check "an old directory used in place gets the missing files" \
+        cmp -s "$data/help.txt" "$stuck/.local/share/snake/help.txt"
+else
+    echo "SKIPPED: an old directory that cannot be renamed (root renames any)"
+fi
+plain="$work/plain home"
+mkdir -p "$plain/.local/share"
+printf 'a file' >"$plain/.local/share/snake"
+run "$plain" ""
+check "a file at the old name is no directory to take over (got $status)" same_as_shipped "$plain/.local/share/wriggle"
+check "a file at the old name stays" test "$(cat "$plain/.local/share/snake")" = "a file"
+
+# The launcher never writes through a name that is already there: links at
+# every scratch name the old launcher would have used for the coming process
+# ids point to a file of the player's, which must stay as it is. The game's
+# process is the launcher's, so its id shows that the launcher met them.
+precious="$work/precious.txt"
+printf 'the player'\''s own file\n' >"$precious"
+plant_links() {  # plant_links DIR: links for the next 3000 process ids
+    next_pid=$(($(cat /proc/sys/kernel/ns_last_pid) + 1))
+    perl -e 'my ($dir, $target, $from) = @ARGV;
+        for my $pid ($from .. $from + 2999) {
+            for my $name ("settings.dat", "high sco.txt", "help.txt", "labirint.dat") {
+                symlink($target, "$dir/.$name.copy.$pid") or die "$dir: $!";
+            }
+        }' "$1" "$precious" "$next_pid"
+}
+links_intact() {  # links_intact DIR: every planted link is still a link
+    test -z "$(find "$1" -name '.*.copy.*' ! -type l -print)" &&
+        test "$(find "$1" -name '.*.copy.*' -type l -print | wc -l)" -eq 12000
+}
+own="$work/own home/.local/share/wriggle"
+mkdir -p "$own"
+chmod 700 "$own"
+plant_links "$own"
+run "${own%/.local/share/wriggle}" ""
+check "the player's own directory with planted links is played in (got $status: $out)" test "$status" -eq 0
+launcher_pid=$(cat "$work/ran-in.pid")
+check "the launcher's process id $launcher_pid has planted links" \
+    test "$launcher_pid" -ge "$next_pid" -a "$launcher_pid" -lt $((next_pid + 3000))
+check "the planted links leave the player's file unchanged" \
+    test "$(cat "$precious")" = "the player's own file"
+check "the planted links stay links to it" links_intact "$own"
+for f in "${shipped[@]}"; do
+    check "$f arrives as a file of its own" test -f "$own/$f" -a ! -h "$own/$f"
+done
+check "the copies are the shipped files" same_as_shipped "$own"
+check "no scratch copy is left beside the links" \
+    test -z "$(find "$own" -name '.*' ! -name '.*.copy.*' -print)"
+
+# Directories that others may write to are refused, planted links and all;
+# the game never runs and nothing is written. The player's own 755 is fine.
+for mode in 777 1777 775 770 757 702 755; do
+    xdg_mode="$work/xdg $mode"
+    mkdir -p "$xdg_mode/wriggle"
+    chmod "$mode" "$xdg_mode/wriggle"
+    plant_links "$xdg_mode/wriggle"
+    rm -f "$work/ran-in"
+    run "$home" "$xdg_mode"
+    if [ "$mode" = 755 ]; then
+        check "a 755 directory of the player's is played in (got $status: $out)" test "$status" -eq 0
+        check "the 755 directory is filled" same_as_shipped "$xdg_mode/wriggle"
+    else
+        check "a $mode directory is refused with 1 (got $status)" test "$status" -eq 1
+        check "a $mode directory is refused in one line ($out)" test "$out" = \
+            "wriggle: the game directory '$xdg_mode/wriggle' may be written by other users; 'chmod go-w' it to play"
+        check "the game never runs in a $mode directory" test ! -e "$work/ran-in"
+        check "nothing is copied into a $mode directory" \
+            test -z "$(find "$xdg_mode/wriggle" -mindepth 1 ! -name '.*.copy.*' -print)"
+    fi
+    check "a $mode directory leaves the player's file unchanged" \
+        test "$(cat "$precious")" = "the player's own file"
+    check "a $mode directory's planted links stay" links_intact "$xdg_mode/wriggle"
+done
+
+# A link at the game directory's name is judged by the directory it leads to.
+linked="$work/xdg linked"
+mkdir -p "$linked"
+ln -s "$work/xdg 777/wriggle" "$linked/wriggle"
+rm -f "$work/ran-in"
+run "$home" "$linked"
+check "a link to a 777 directory is refused with 1 (got $status: $out)" test "$status" -eq 1
+check "the game never runs through a link to a 777 directory" test ! -e "$work/ran-in"
+
+# A directory of another user is refused. Only root can make one.
+if [ "$(id -u)" -eq 0 ]; then
+    other="$work/xdg other"
+    mkdir -p "$other/wriggle"
+    chmod 755 "$other/wriggle"
+    chown nobody "$other/wriggle"
+    plant_links "$other/wriggle"
+    rm -f "$work/ran-in"
+    run "$home" "$other"
+    check "another user's directory is refused with 1 (got $status)" test "$status" -eq 1
+    check "another user's directory is refused in one line ($out)" test "$out" = \
+        "wriggle: the game directory '$other/wriggle' belongs to another user; the game does not run in it"
+    check "the game never runs in another user's directory" test ! -e "$work/ran-in"
+    check "another user's directory leaves the player's file unchanged" \
+        test "$(cat "$precious")" = "the player's own file"
+    check "nothing is copied into another user's directory" \
+        test -z "$(find "$other/wriggle" -mindepth 1 ! -name '.*.copy.*' -print)"
+else
+    echo "SKIPPED: a directory of another user (needs root to make one)"
+fi
+
+# A new directory stays the player's alone even under a permissive umask.
+open_home="$work/open home"
+mkdir -p "$open_home"
+(umask 000 && run "$open_home" "" && test "$status" -eq 0)
+check "under umask 000 the new directory is 700 and played in" \
+    test "$(stat -c %a "$open_home/.local/share/wriggle")" = 700
 
 # Failures: each ends with status 1 and says what went wrong; the game never runs.
 rm -f "$work/ran-in"
@@ -107,7 +283,7 @@ printf 'a file' >"$blocked/.local/share"
 run "$blocked" ""
 check "an impossible directory fails with 1 (got $status)" test "$status" -eq 1
 check "an impossible directory is explained ($out)" \
-    grep -q "cannot create the game directory '$blocked/.local/share/snake'" <<<"$out"
+    grep -q "cannot create the game directory '$blocked/.local/share/wriggle'" <<<"$out"
 
 run "$home" "" "$work/no such program"
 check "a missing program fails with 1 (got $status)" test "$status" -eq 1
@@ -115,8 +291,8 @@ check "a missing program is explained ($out)" grep -q "the game program .* is mi
 
 if [ "$(id -u)" -ne 0 ]; then
     locked="$work/locked home"
-    mkdir -p "$locked/.local/share/snake"
-    chmod 555 "$locked/.local/share/snake"
+    mkdir -p "$locked/.local/share/wriggle"
+    chmod 555 "$locked/.local/share/wriggle"
     run "$locked" ""
     check "a failed copy fails with 1 (got $status)" test "$status" -eq 1
     check "a failed copy is explained ($out)" grep -q "cannot copy" <<<"$out"
