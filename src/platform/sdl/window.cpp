@@ -9,14 +9,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics.h"
+#include "platform/icon_picture.h"
 #include "platform/sdl/changed_areas.h"
 #include "platform/sdl/picture_scale.h"
+#include "platform/sdl/x11_desktop.h"
 
 namespace {
 
 constexpr PictureArea kWholePicture{0, kScreenHeight, 0, kScreenWidth};
+
+// The desktop entry's name (its file name without ".desktop"): the window's
+// Wayland app id and X class, by which docks and task bars match the window
+// to the entry's name and icon.
+constexpr const char* kDesktopEntryName = "snake";
+
+// The icon's size in pixels as the window hands it to the window manager.
+constexpr int kIconSize = 64;
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -26,6 +37,10 @@ struct Window {
     // Whole-number scales only (the player's switch), instead of the
     // smoothly filled largest area.
     bool wholeOnly = false;
+    // Full screen made by covering the display with the window itself (no
+    // window manager runs), and the window's place before it.
+    bool ownFullScreen = false;
+    SDL_Rect windowedPlace{};
     // The palette in the surface's own 32-bit pixel format.
     std::array<uint32_t, 16> palette{};
     // For surfaces of another depth: the ARGB picture, blitted scaled.
@@ -49,11 +64,48 @@ bool OffscreenAllowed() {
     return allow != nullptr && std::string_view(allow) == "1";
 }
 
-// The largest whole-number scale at which the picture fits the desktop.
-int DesktopScale() {
+// The largest whole-number scale at which the picture fits the desktop's
+// work area, with `ratio` pixels to a point (the window's size is asked in
+// points, the picture counts pixels).
+int DesktopScale(double ratio) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+    return std::max(1, std::min(static_cast<int>(usable.w * ratio) / kScreenWidth,
+                                static_cast<int>(usable.h * ratio) / kScreenHeight));
+}
+
+// Opens the window at the largest whole-number scale that fits, in the
+// display's own pixels: on a scaled desktop a point holds more than one.
+SDL_Window* OpenSizedWindow() {
+    const int scale = DesktopScale(1.0);
+    SDL_Window* window = SDL_CreateWindow("Snake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kScreenWidth * scale, kScreenHeight * scale,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) return nullptr;
+    int points = 0;
+    int pixels = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &points, &h);
+    SDL_GetWindowSizeInPixels(window, &pixels, &h);
+    if (points > 0 && pixels != points) {
+        // Sized anew in points that make a whole multiple of pixels.
+        const double ratio = static_cast<double>(pixels) / points;
+        const int fine = DesktopScale(ratio);
+        const int w = static_cast<int>(kScreenWidth * fine / ratio);
+        if (w * ratio == kScreenWidth * fine)
+            SDL_SetWindowSize(window, w, static_cast<int>(kScreenHeight * fine / ratio));
+    }
+    return window;
+}
+
+// Hands the window manager the program's icon.
+void SetIcon(SDL_Window* window) {
+    std::vector<uint32_t> pixels = DrawIcon(kIconSize);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
+                                                           kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 bool FourBytes(const SDL_Surface* surface) {
@@ -126,11 +178,9 @@ bool CreateWindow() {
     // surface through the GPU. SDL_FRAMEBUFFER_ACCELERATION still overrides it.
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    const int scale = DesktopScale();
-    gWin.window =
-        SDL_CreateWindow("Snake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    gWin.window = OpenSizedWindow();
     if (gWin.window == nullptr) return false;
+    SetIcon(gWin.window);
     gWin.surface = nullptr;
     if (!FetchSurface()) return false;
     if (!FourBytes(gWin.surface)) {
@@ -170,11 +220,22 @@ bool OpenWindow() {
     }
     // SDL must not turn Ctrl+C or a kill into a quiet window close.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Without a runtime directory no Wayland compositor can be reached, and the
-    // Wayland library would say so on the console, after the game's own text.
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
+    // In a Wayland session the window is a native Wayland one (sharp at any
+    // desktop scale), X through XWayland the fallback. Without a runtime
+    // directory no Wayland compositor can be reached, and the Wayland library
+    // would say so on the console, after the game's own text.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        const bool runtime = std::getenv("XDG_RUNTIME_DIR") != nullptr;
+        const bool wayland = runtime && std::getenv("WAYLAND_DISPLAY") != nullptr;
+        if (wayland) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11,kmsdrm,offscreen,dummy");
+        } else if (!runtime) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
+        }
     }
+    // The window's class names the desktop entry (unless the player set one).
+    setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryName, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryName, 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (InvisibleDriver(driver) && !OffscreenAllowed()) || !CreateWindow()) {
@@ -266,9 +327,31 @@ void HandleWindowEvent(const SDL_Event& event) {
 
 void ToggleFullScreen() {
     if (gWin.window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(gWin.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                      SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(gWin.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (gWin.ownFullScreen) {
+        // Back to the place the window had before.
+        gWin.ownFullScreen = false;
+        const SDL_Rect& place = gWin.windowedPlace;
+        SDL_SetWindowSize(gWin.window, place.w, place.h);
+        SDL_SetWindowPosition(gWin.window, place.x, place.y);
+    } else if ((SDL_GetWindowFlags(gWin.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+               SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        SDL_SetWindowFullscreen(gWin.window, 0);
+    } else if (X11WithoutWindowManager(gWin.window)) {
+        // Nobody carries out a full-screen request: the window itself covers
+        // its display.
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(gWin.window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+        SDL_Rect& place = gWin.windowedPlace;
+        SDL_GetWindowPosition(gWin.window, &place.x, &place.y);
+        SDL_GetWindowSize(gWin.window, &place.w, &place.h);
+        gWin.ownFullScreen = true;
+        SDL_SetWindowPosition(gWin.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(gWin.window, bounds.w, bounds.h);
+        SDL_RaiseWindow(gWin.window);
+    } else {
+        SDL_SetWindowFullscreen(gWin.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     PresentFrame(true);
 }
 
