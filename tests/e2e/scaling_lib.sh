@@ -1,6 +1,7 @@
 # Checks of the picture's size and place in a screenshot at any scale, whole
 # or not, read from the game board's red grid: the lines lie at picture
-# columns 10, 18, ..., 410 and rows 10, 18, ..., 330, one picture pixel wide.
+# columns 10, 18, ..., 410 and rows 10, 18, ..., 330, one picture pixel wide,
+# the outer ones inside a frame from 9 to 411.
 # Source it after lib.sh; the functions take screen coordinates.
 
 # The picture rectangle "X Y W H" that the largest 4:3 area of a W x H
@@ -52,25 +53,26 @@ grid_runs() {
 # Checks that screenshot <name> shows the game board of a picture lying at
 # screen rectangle "X Y W H": across an empty row of cells all 51 vertical
 # grid lines and down an empty column all 41 horizontal ones are visible, and
-# the outer lines lie where the rectangle puts them (within 2 pixels).
+# the frame lies where the rectangle puts it (within PLACE_TOLERANCE pixels,
+# 2 when unset).
 expect_board_at() {
     local shot="$1" px="$2" py="$3" pw="$4" ph="$5" runs first last
     # Picture row 86 runs through cell row 10, column 390 down cell column 48,
     # both clear of walls, snake and food at a game's start.
     local row=$((py + (865 * ph) / 4800)) column=$((px + (3905 * pw) / 6400))
-    local left=$((px + 10 * pw / 640)) right=$((px + (411 * pw + 639) / 640 - 1))
-    local top=$((py + 10 * ph / 480)) bottom=$((py + (331 * ph + 479) / 480 - 1))
+    local left=$((px + 9 * pw / 640)) right=$((px + (412 * pw + 639) / 640 - 1))
+    local top=$((py + 9 * ph / 480)) bottom=$((py + (332 * ph + 479) / 480 - 1))
     read -r runs first last <<<"$(grid_runs "$shot" x "$row" "$px" $((px + pw * 420 / 640)))"
     echo "$shot: row $row: $runs vertical lines from $first to $last (expected 51, $left to $right)"
     [ "$runs" -eq 51 ] || fail "$shot: $runs of the 51 vertical grid lines visible"
-    [ $((first - left)) -le 2 ] && [ $((left - first)) -le 2 ] &&
-        [ $((last - right)) -le 2 ] && [ $((right - last)) -le 2 ] ||
+    [ $((first - left)) -le "${PLACE_TOLERANCE:-2}" ] && [ $((left - first)) -le "${PLACE_TOLERANCE:-2}" ] &&
+        [ $((last - right)) -le "${PLACE_TOLERANCE:-2}" ] && [ $((right - last)) -le "${PLACE_TOLERANCE:-2}" ] ||
         fail "$shot: the board spans columns $first to $last, expected $left to $right"
     read -r runs first last <<<"$(grid_runs "$shot" y "$column" "$py" $((py + 3 * ph / 4)))"
     echo "$shot: column $column: $runs horizontal lines from $first to $last (expected 41, $top to $bottom)"
     [ "$runs" -eq 41 ] || fail "$shot: $runs of the 41 horizontal grid lines visible"
-    [ $((first - top)) -le 2 ] && [ $((top - first)) -le 2 ] &&
-        [ $((last - bottom)) -le 2 ] && [ $((bottom - last)) -le 2 ] ||
+    [ $((first - top)) -le "${PLACE_TOLERANCE:-2}" ] && [ $((top - first)) -le "${PLACE_TOLERANCE:-2}" ] &&
+        [ $((last - bottom)) -le "${PLACE_TOLERANCE:-2}" ] && [ $((bottom - last)) -le "${PLACE_TOLERANCE:-2}" ] ||
         fail "$shot: the board spans rows $first to $last, expected $top to $bottom"
 }
 
