@@ -4,10 +4,13 @@
 // only changed areas rewritten and shown.
 #include "platform/sdl/window.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +60,15 @@ Window gWin;
 // SDL's drivers that show nothing; a run on them has no display.
 bool InvisibleDriver(std::string_view name) {
     return name == "offscreen" || name == "dummy";
+}
+
+// True when the runtime directory holds the session bus's socket, where the
+// D-Bus library looks when no address is given.
+bool SessionBusInRuntimeDir() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr) return false;
+    struct stat info;
+    return stat((std::string(runtime) + "/bus").c_str(), &info) == 0;
 }
 
 bool OffscreenAllowed() {
@@ -233,6 +245,12 @@ bool OpenWindow() {
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
         }
     }
+    // SDL asks the session bus about the screen saver and input methods. With
+    // no bus address and no bus in the runtime directory there is none, and
+    // the D-Bus library would try to launch one for the X display: a fork and
+    // a search of the PATH on every start, for nothing.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr && !SessionBusInRuntimeDir())
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     // The window's class names the desktop entry (unless the player set one).
     setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryName, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryName, 0);
