@@ -3,14 +3,16 @@
 // window surface, the present alone, the whole BackendShow of a frame changed
 // on every row and on one row, and one game tick with its present, also with
 // its changes in one board row and in two far apart.
-// Run under a display (measure.sh starts Xvfb); without one it uses SDL's
-// invisible driver, which measures only the conversion and copies.
+// Run under a display (measure.sh and present_sizes.sh start Xvfb); without
+// one it uses SDL's invisible driver, which measures only the conversion and
+// copies. With --full-screen the window is made full screen first (F11).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "game/view.h"
@@ -155,6 +157,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "present_bench: no screen\n");
         return 1;
     }
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) != "--full-screen") continue;
+        ToggleFullScreen();
+        // The window system's answer (the new size) comes in the waits.
+        BackendWait(BackendNowMicros() + 500000);
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(WindowId()));
+    if (surface != nullptr) std::fprintf(stderr, "window surface %dx%d\n", surface->w, surface->h);
     FillFrame();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

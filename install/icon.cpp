@@ -1,6 +1,5 @@
-// Draws the program's icon, a snake heading for its food on the game's board,
-// in the game's own palette, and writes it as a PNG. The icons in install/icons
-// were made with it: snake_icon SIZE FILE (SIZE 32, 64 or 128).
+// Writes the program's icon (platform/icon_picture) as a PNG. The icons in
+// install/icons were made with it: snake_icon SIZE FILE (SIZE 32, 64 or 128).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,64 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/icon_picture.h"
+
 namespace {
-
-struct Rgba {
-    uint8_t r, g, b, a;
-};
-
-// The game's colours: grid and outline red (4), field light green (10), snake
-// green (2), food light magenta (13), walls black (0).
-constexpr Rgba kRed{0xAA, 0x00, 0x00, 0xFF};
-constexpr Rgba kLightGreen{0x55, 0xFF, 0x55, 0xFF};
-constexpr Rgba kGreen{0x00, 0xAA, 0x00, 0xFF};
-constexpr Rgba kLightMagenta{0xFF, 0x55, 0xFF, 0xFF};
-constexpr Rgba kBlack{0x00, 0x00, 0x00, 0xFF};
-constexpr Rgba kClear{0x00, 0x00, 0x00, 0x00};
-
-// The picture, one character a cell: '.' empty, 'S' snake, 'F' food, '#' wall.
-constexpr int kCells = 7;
-constexpr std::array<const char*, kCells> kPicture = {
-    ".......",  //
-    "..SSS.F",  //
-    "..S...#",  //
-    "..SSS.#",  //
-    "....S.#",  //
-    ".SSSS..",  //
-    ".......",  //
-};
-
-Rgba CellColour(char cell) {
-    switch (cell) {
-        case 'S':
-            return kGreen;
-        case 'F':
-            return kLightMagenta;
-        case '#':
-            return kBlack;
-        default:
-            return kLightGreen;
-    }
-}
-
-// The board with cells of `pitch` pixels, `line` of them the red line at a
-// cell's left and top, and a closing line at the right and bottom; centred on
-// a clear square of `size` pixels.
-std::vector<Rgba> DrawIcon(int size) {
-    const int pitch = size / 8;
-    const int line = size >= 128 ? 2 : 1;
-    const int board = kCells * pitch + line;
-    const int origin = (size - board) / 2;
-    std::vector<Rgba> pixels(static_cast<size_t>(size) * size, kClear);
-    for (int y = 0; y < board; ++y) {
-        for (int x = 0; x < board; ++x) {
-            const bool onLine = x % pitch < line || y % pitch < line;
-            const Rgba colour = onLine ? kRed : CellColour(kPicture[y / pitch][x / pitch]);
-            pixels[static_cast<size_t>(origin + y) * size + origin + x] = colour;
-        }
-    }
-    return pixels;
-}
 
 uint32_t Crc32(const std::vector<uint8_t>& bytes, size_t from) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -121,14 +65,16 @@ std::vector<uint8_t> ZlibStored(const std::vector<uint8_t>& raw) {
     return out;
 }
 
-// An 8-bit RGBA PNG of a `size` x `size` picture; every row has filter 0.
-std::vector<uint8_t> EncodePng(const std::vector<Rgba>& pixels, int size) {
+// An 8-bit RGBA PNG of a `size` x `size` picture of 0xAARRGGBB pixels;
+// every row has filter 0.
+std::vector<uint8_t> EncodePng(const std::vector<uint32_t>& pixels, int size) {
     std::vector<uint8_t> raw;
     for (int y = 0; y < size; ++y) {
         raw.push_back(0);
         for (int x = 0; x < size; ++x) {
-            const Rgba& p = pixels[static_cast<size_t>(y) * size + x];
-            raw.insert(raw.end(), {p.r, p.g, p.b, p.a});
+            const uint32_t p = pixels[static_cast<size_t>(y) * size + x];
+            raw.insert(raw.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                   static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)});
         }
     }
     std::vector<uint8_t> header;

@@ -36,6 +36,9 @@ void PrintTo(const KeyCase& c, std::ostream* out) {
         case KeyDownKind::ToggleFullScreen:
             *out << "full screen";
             break;
+        case KeyDownKind::ToggleWholeScale:
+            *out << "whole-number scales";
+            break;
     }
     if (c.dropText) *out << ", text dropped";
 }
@@ -55,7 +58,6 @@ const KeyCase kKeyCases[] = {
     {"F1", SDLK_F1, KMOD_NONE, kStroke, 0, 59, false},
     {"F5", SDLK_F5, KMOD_NONE, kStroke, 0, 63, false},
     {"F10", SDLK_F10, KMOD_NONE, kStroke, 0, 68, false},
-    {"F12", SDLK_F12, KMOD_NONE, kStroke, 0, 134, false},
     {"Enter", SDLK_RETURN, KMOD_NONE, kStroke, 13, 28, false},
     {"KeypadEnter", SDLK_KP_ENTER, KMOD_NUM, kStroke, 13, 28, false},
     {"Esc", SDLK_ESCAPE, KMOD_NONE, kStroke, 27, 1, false},
@@ -90,6 +92,8 @@ const KeyCase kKeyCases[] = {
     {"ShiftLetterIsText", SDLK_p, KMOD_LSHIFT, kIgnore, 0, 0, false},
     {"DigitIsText", SDLK_7, KMOD_NONE, kIgnore, 0, 0, false},
     {"F11IsTheWindows", SDLK_F11, KMOD_NONE, KeyDownKind::ToggleFullScreen, 0, 0, false},
+    {"F12IsTheWindows", SDLK_F12, KMOD_NONE, KeyDownKind::ToggleWholeScale, 0, 0, false},
+    {"ShiftF12IsTheWindows", SDLK_F12, KMOD_LSHIFT, KeyDownKind::ToggleWholeScale, 0, 0, false},
     {"ShiftKeyAlone", SDLK_LSHIFT, KMOD_LSHIFT, kIgnore, 0, 0, false},
 };
 

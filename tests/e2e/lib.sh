@@ -33,14 +33,15 @@ trap e2e_cleanup EXIT
 
 # Starts Xvfb on a display number the server picks itself (the first free
 # one, so that tests started side by side never race for one), waits until it
-# accepts connections and exports DISPLAY. With -noreset the server stays as
+# accepts connections and exports DISPLAY; its screen is E2E_SCREEN (WxH,
+# 1280x1024 when unset). With -noreset the server stays as
 # it is when its last client leaves: a reset would turn away the next game
 # that connects during it.
 e2e_start_xvfb() {
     mkdir -p "$E2E_OUT_DIR"
     local numfile="${E2E_OUT_DIR}/xvfb.display" n=""
     : >"$numfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
     XVFB_PID=$!
     # The server writes the number and a line end once it listens.
     for _ in $(seq 200); do

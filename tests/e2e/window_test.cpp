@@ -165,6 +165,9 @@ class WindowTest : public ::testing::Test {
         ASSERT_EQ(graphresult(), grOk) << SDL_GetError();
         ASSERT_NE(TheWindow(), nullptr);
         ASSERT_EQ(getmaxy() + 1, kScreenHeight);
+        // These cases check the whole-number scales; the smooth fill of other
+        // sizes has tests of its own.
+        SetWholeScaleOnly(true);
     }
 
     // Resizes the window and lets the backend's wait take the window events,

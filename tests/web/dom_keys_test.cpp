@@ -64,7 +64,7 @@ const DomCase kDomCases[] = {
     {"F1", "F1", "F1", kNone, true, 0, 59, false},
     {"F5", "F5", "F5", kNone, true, 0, 63, false},
     {"F10", "F10", "F10", kNone, true, 0, 68, false},
-    {"F12", "F12", "F12", kNone, true, 0, 134, false},
+    {"F12IsTheBrowsers", "F12", "F12", kNone, false, 0, 0, false},
     {"F11IsTheBrowsers", "F11", "F11", kNone, false, 0, 0, false},
     // Ctrl and Alt with letters: their PC keystrokes, the browser's shortcuts kept.
     {"CtrlA", "a", "KeyA", kDomCtrl, true, 1, 30, false},

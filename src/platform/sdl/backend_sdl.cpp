@@ -42,6 +42,7 @@ bool HandleEvent(const SDL_Event& event) {
             const KeyDownResult result = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
             gDropText = result.dropText;
             if (result.kind == KeyDownKind::ToggleFullScreen) ToggleFullScreen();
+            if (result.kind == KeyDownKind::ToggleWholeScale) ToggleWholeScale();
             if (result.kind != KeyDownKind::Keystroke) return false;
             PushKeystroke(result.key.ch, result.key.scan);
             return true;

@@ -58,6 +58,7 @@ KeyDownResult MapKeyDown(SDL_Keycode sym, uint16_t mod) {
     const bool ctrl = (mod & KMOD_CTRL) != 0;
     const bool alt = (mod & KMOD_ALT) != 0;
     if (sym == SDLK_F11) return {KeyDownKind::ToggleFullScreen, {0, 0}, false};
+    if (sym == SDLK_F12) return {KeyDownKind::ToggleWholeScale, {0, 0}, false};
     auto pcKey = [&](PcKey key) -> KeyDownResult {
         const std::optional<MappedKey> stroke = PcKeystroke(key, ctrl, alt);
         if (!stroke) return {KeyDownKind::Ignore, {0, 0}, true};

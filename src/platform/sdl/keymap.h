@@ -15,6 +15,7 @@ enum class KeyDownKind {
     Ignore,            // a printable key (its text follows) or a key the PC lacks
     Keystroke,         // `key` goes to the keyboard queue
     ToggleFullScreen,  // F11: handled by the window, not passed on
+    ToggleWholeScale,  // F12: whole-number scales only, or not; not passed on
 };
 
 struct KeyDownResult {

@@ -1,35 +1,50 @@
 // The desktop window: SDL video start-up on the first initgraph, one window for
 // the whole run, and the picture written straight into its window surface:
-// palette lookup and whole-number nearest-neighbour scale in one pass,
-// letterboxed in black, only changed areas rewritten and shown.
+// palette lookup and scale in one pass (picture_scale), letterboxed in black,
+// only changed areas rewritten and shown.
 #include "platform/sdl/window.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics.h"
+#include "platform/icon_picture.h"
 #include "platform/sdl/changed_areas.h"
+#include "platform/sdl/picture_scale.h"
 #include "platform/sdl/test_hooks.h"
+#include "platform/sdl/x11_desktop.h"
 
 namespace {
 
 constexpr PictureArea kWholePicture{0, kScreenHeight, 0, kScreenWidth};
 
-// Where and how the picture lies in the current window surface.
-struct Layout {
-    SDL_Surface* surface = nullptr;
-    int width = 0;
-    int height = 0;
-    int scale = 1;
-    SDL_Rect picture{};
-};
+// The desktop entry's name (its file name without ".desktop"): the window's
+// Wayland app id and X class, by which docks and task bars match the window
+// to the entry's name and icon.
+constexpr const char* kDesktopEntryName = "wriggle";
+
+// The icon's size in pixels as the window hands it to the window manager.
+constexpr int kIconSize = 64;
 
 struct Window {
     SDL_Window* window = nullptr;
-    Layout layout;
+    // The window surface the layout was worked out for.
+    SDL_Surface* surface = nullptr;
+    PictureLayout layout;
+    // Whole-number scales only (the player's switch), instead of the
+    // smoothly filled largest area.
+    bool wholeOnly = false;
+    // Full screen made by covering the display with the window itself (no
+    // window manager runs), and the window's place before it.
+    bool ownFullScreen = false;
+    SDL_Rect windowedPlace{};
     // The palette in the surface's own 32-bit pixel format.
     std::array<uint32_t, 16> palette{};
     // For surfaces of another depth: the ARGB picture, blitted scaled.
@@ -48,11 +63,57 @@ bool InvisibleDriver(std::string_view name) {
     return name == "offscreen" || name == "dummy";
 }
 
-// The largest whole-number scale at which the picture fits the desktop.
-int DesktopScale() {
+// True when the runtime directory holds the session bus's socket, where the
+// D-Bus library looks when no address is given.
+bool SessionBusInRuntimeDir() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr) return false;
+    struct stat info;
+    return stat((std::string(runtime) + "/bus").c_str(), &info) == 0;
+}
+
+// The largest whole-number scale at which the picture fits the desktop's
+// work area, with `ratio` pixels to a point (the window's size is asked in
+// points, the picture counts pixels).
+int DesktopScale(double ratio) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+    return std::max(1, std::min(static_cast<int>(usable.w * ratio) / kScreenWidth,
+                                static_cast<int>(usable.h * ratio) / kScreenHeight));
+}
+
+// Opens the window at the largest whole-number scale that fits, in the
+// display's own pixels: on a scaled desktop a point holds more than one.
+SDL_Window* OpenSizedWindow() {
+    const int scale = DesktopScale(1.0);
+    SDL_Window* window = SDL_CreateWindow("Snake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kScreenWidth * scale, kScreenHeight * scale,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) return nullptr;
+    int points = 0;
+    int pixels = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &points, &h);
+    SDL_GetWindowSizeInPixels(window, &pixels, &h);
+    if (points > 0 && pixels != points) {
+        // Sized anew in points that make a whole multiple of pixels.
+        const double ratio = static_cast<double>(pixels) / points;
+        const int fine = DesktopScale(ratio);
+        const int w = static_cast<int>(kScreenWidth * fine / ratio);
+        if (w * ratio == kScreenWidth * fine)
+            SDL_SetWindowSize(window, w, static_cast<int>(kScreenHeight * fine / ratio));
+    }
+    return window;
+}
+
+// Hands the window manager the program's icon.
+void SetIcon(SDL_Window* window) {
+    std::vector<uint32_t> pixels = DrawIcon(kIconSize);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
+                                                           kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 bool FourBytes(const SDL_Surface* surface) {
@@ -75,86 +136,37 @@ Columns DifferingColumns(const uint8_t* a, const uint8_t* b) {
     return {left, right};
 }
 
-// The rows and columns of the picture that the surface shows: all of them,
-// except in a window smaller than the picture (always at scale 1), which
-// shows its centre.
-struct Visible {
-    int x0, x1, y0, y1;
-};
-Visible VisiblePart() {
-    const Layout& lay = gWin.layout;
-    return {std::max(0, -lay.picture.x), std::min(kScreenWidth, lay.width - lay.picture.x),
-            std::max(0, -lay.picture.y), std::min(kScreenHeight, lay.height - lay.picture.y)};
-}
-
 // Writes an area of the kept frame into the surface.
 void DrawArea(const PictureArea& area) {
-    const Layout& lay = gWin.layout;
-    SDL_Surface* surface = lay.surface;
+    SDL_Surface* surface = gWin.surface;
     if (!FourBytes(surface)) {
         // Another depth: convert to ARGB and let SDL scale, clip and convert.
         ConvertFrame(gWin.lastFrame.data(), kScreenHeight,
                      static_cast<uint32_t*>(gWin.staging->pixels), gWin.staging->pitch);
-        SDL_Rect target = lay.picture;
+        SDL_Rect target = gWin.layout.picture;
         SDL_BlitScaled(gWin.staging, nullptr, surface, &target);
         return;
     }
-    const Visible all = VisiblePart();
-    const Visible vis{std::max(all.x0, area.left), std::min(all.x1, area.right),
-                      std::max(all.y0, area.top), std::min(all.y1, area.bottom)};
-    if (vis.x0 >= vis.x1) return;
-    const int scale = lay.scale;
-    const uint32_t* palette = gWin.palette.data();
-    const size_t rowBytes = static_cast<size_t>(vis.x1 - vis.x0) * scale * sizeof(uint32_t);
-    for (int y = vis.y0; y < vis.y1; ++y) {
-        const uint8_t* src = gWin.lastFrame.data() + y * kScreenWidth;
-        uint8_t* first = static_cast<uint8_t*>(surface->pixels) +
-                         static_cast<ptrdiff_t>(lay.picture.y + y * scale) * surface->pitch;
-        // row[off + x * scale] is the first surface pixel of source column x.
-        auto* row = reinterpret_cast<uint32_t*>(first);
-        const int off = lay.picture.x;
-        // One scaled row: each source pixel `scale` times.
-        if (scale == 1) {
-            for (int x = vis.x0; x < vis.x1; ++x)
-                row[off + x] = palette[src[x] & 15];
-        } else if (scale == 2) {
-            uint32_t* dst = row + off + 2 * vis.x0;
-            for (int x = vis.x0; x < vis.x1; ++x, dst += 2) {
-                const uint32_t v = palette[src[x] & 15];
-                dst[0] = v;
-                dst[1] = v;
-            }
-        } else {
-            for (int x = vis.x0; x < vis.x1; ++x)
-                std::fill_n(row + off + x * scale, scale, palette[src[x] & 15]);
-        }
-        // The same row again for the rest of the block.
-        const ptrdiff_t from = (static_cast<ptrdiff_t>(lay.picture.x) + vis.x0 * scale) * 4;
-        for (int r = 1; r < scale; ++r)
-            std::memcpy(first + static_cast<ptrdiff_t>(r) * surface->pitch + from, first + from,
-                        rowBytes);
-    }
+    DrawPictureArea(gWin.layout, gWin.lastFrame.data(), gWin.palette, surface->pixels,
+                    surface->pitch, area);
 }
 
 // Fetches the window surface (SDL replaces it after a resize); on a new one
 // works out the picture's place, blackens the bars and redraws the picture.
-// False when the window has no surface.
-bool FetchSurface() {
+// With `relayout` the place is worked out again for the same surface (the
+// scaling switch). False when the window has no surface.
+bool FetchSurface(bool relayout = false) {
     SDL_Surface* surface = SDL_GetWindowSurface(gWin.window);
-    Layout& lay = gWin.layout;
+    PictureLayout& lay = gWin.layout;
     if (surface == nullptr) {
         // The next surface, whatever its address, gets the whole picture.
-        lay = Layout{};
+        gWin.surface = nullptr;
         return false;
     }
-    if (surface == lay.surface && surface->w == lay.width && surface->h == lay.height) return true;
-    lay.surface = surface;
-    lay.width = surface->w;
-    lay.height = surface->h;
-    lay.scale = std::max(1, std::min(surface->w / kScreenWidth, surface->h / kScreenHeight));
-    lay.picture = {(surface->w - kScreenWidth * lay.scale) / 2,
-                   (surface->h - kScreenHeight * lay.scale) / 2, kScreenWidth * lay.scale,
-                   kScreenHeight * lay.scale};
+    if (!relayout && surface == gWin.surface && surface->w == lay.width && surface->h == lay.height)
+        return true;
+    gWin.surface = surface;
+    lay = LayOutPicture(surface->w, surface->h, gWin.wholeOnly);
     for (int i = 0; i < 16; ++i) {
         const uint32_t argb = kPaletteArgb[i];
         gWin.palette[i] =
@@ -174,18 +186,16 @@ bool CreateWindow() {
     // surface through the GPU. SDL_FRAMEBUFFER_ACCELERATION still overrides it.
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    const int scale = DesktopScale();
-    gWin.window =
-        SDL_CreateWindow("Snake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    gWin.window = OpenSizedWindow();
     if (gWin.window == nullptr) return false;
-    gWin.layout = Layout{};
+    SetIcon(gWin.window);
+    gWin.surface = nullptr;
     if (!FetchSurface()) return false;
-    if (!FourBytes(gWin.layout.surface)) {
+    if (!FourBytes(gWin.surface)) {
         gWin.staging = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
                                                       SDL_PIXELFORMAT_ARGB8888);
         if (gWin.staging == nullptr) return false;
-        gWin.layout = Layout{};
+        gWin.surface = nullptr;
         FetchSurface();
     }
     SDL_StartTextInput();
@@ -218,11 +228,28 @@ bool OpenWindow() {
     }
     // SDL must not turn Ctrl+C or a kill into a quiet window close.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Without a runtime directory no Wayland compositor can be reached, and the
-    // Wayland library would say so on the console, after the game's own text.
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
+    // In a Wayland session the window is a native Wayland one (sharp at any
+    // desktop scale), X through XWayland the fallback. Without a runtime
+    // directory no Wayland compositor can be reached, and the Wayland library
+    // would say so on the console, after the game's own text.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        const bool runtime = std::getenv("XDG_RUNTIME_DIR") != nullptr;
+        const bool wayland = runtime && std::getenv("WAYLAND_DISPLAY") != nullptr;
+        if (wayland) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11,kmsdrm,offscreen,dummy");
+        } else if (!runtime) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
+        }
     }
+    // SDL asks the session bus about the screen saver and input methods. With
+    // no bus address and no bus in the runtime directory there is none, and
+    // the D-Bus library would try to launch one for the X display: a fork and
+    // a search of the PATH on every start, for nothing.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr && !SessionBusInRuntimeDir())
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    // The window's class names the desktop entry (unless the player set one).
+    setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryName, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryName, 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (InvisibleDriver(driver) && !OffscreenAllowed()) || !CreateWindow()) {
@@ -230,7 +257,7 @@ bool OpenWindow() {
         if (gWin.window != nullptr) SDL_DestroyWindow(gWin.window);
         gWin.staging = nullptr;
         gWin.window = nullptr;
-        gWin.layout = Layout{};
+        gWin.surface = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -249,7 +276,7 @@ void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int co
     if (gWin.window == nullptr) return;
     const int rows = std::clamp(height, 0, kScreenHeight);
     const bool drawable = FetchSurface();
-    const bool direct = drawable && FourBytes(gWin.layout.surface);
+    const bool direct = drawable && FourBytes(gWin.surface);
     static constexpr std::array<uint8_t, kScreenWidth> kBlackRow{};
     for (int b = 0; b < count; ++b) {
         const int top = std::max(bands[b].top, 0);
@@ -281,20 +308,15 @@ void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int co
 
 void PresentFrame(bool whole) {
     if (gWin.window == nullptr || !FetchSurface()) return;
-    const Layout& lay = gWin.layout;
     if (whole || gWin.wholePending) {
         SDL_UpdateWindowSurface(gWin.window);
     } else if (gWin.pending.count > 0) {
         // Only the areas that changed, one rectangle each.
-        const SDL_Rect window{0, 0, lay.width, lay.height};
         std::array<SDL_Rect, kMaxShownAreas> shown;
         int count = 0;
         for (int i = 0; i < gWin.pending.count; ++i) {
-            const PictureArea& area = gWin.pending.areas[i];
-            const SDL_Rect rect{
-                lay.picture.x + area.left * lay.scale, lay.picture.y + area.top * lay.scale,
-                (area.right - area.left) * lay.scale, (area.bottom - area.top) * lay.scale};
-            if (SDL_IntersectRect(&rect, &window, &shown[count])) ++count;
+            shown[count] = ShownRect(gWin.layout, gWin.pending.areas[i]);
+            if (shown[count].w > 0 && shown[count].h > 0) ++count;
         }
         if (count > 0) SDL_UpdateWindowSurfaceRects(gWin.window, shown.data(), count);
     }
@@ -319,12 +341,44 @@ void HandleWindowEvent(const SDL_Event& event) {
 
 void ToggleFullScreen() {
     if (gWin.window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(gWin.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                      SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(gWin.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (gWin.ownFullScreen) {
+        // Back to the place the window had before.
+        gWin.ownFullScreen = false;
+        const SDL_Rect& place = gWin.windowedPlace;
+        SDL_SetWindowSize(gWin.window, place.w, place.h);
+        SDL_SetWindowPosition(gWin.window, place.x, place.y);
+    } else if ((SDL_GetWindowFlags(gWin.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+               SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        SDL_SetWindowFullscreen(gWin.window, 0);
+    } else if (X11WithoutWindowManager(gWin.window)) {
+        // Nobody carries out a full-screen request: the window itself covers
+        // its display.
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(gWin.window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+        SDL_Rect& place = gWin.windowedPlace;
+        SDL_GetWindowPosition(gWin.window, &place.x, &place.y);
+        SDL_GetWindowSize(gWin.window, &place.w, &place.h);
+        gWin.ownFullScreen = true;
+        SDL_SetWindowPosition(gWin.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(gWin.window, bounds.w, bounds.h);
+        SDL_RaiseWindow(gWin.window);
+    } else {
+        SDL_SetWindowFullscreen(gWin.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     PresentFrame(true);
 }
 
 uint32_t WindowId() {
     return gWin.window != nullptr ? SDL_GetWindowID(gWin.window) : 0;
+}
+
+void ToggleWholeScale() {
+    SetWholeScaleOnly(!gWin.wholeOnly);
+}
+
+void SetWholeScaleOnly(bool only) {
+    if (only == gWin.wholeOnly) return;
+    gWin.wholeOnly = only;
+    if (gWin.window != nullptr && FetchSurface(true)) PresentFrame(true);
 }

@@ -1,6 +1,7 @@
 // The desktop window inside the SDL backend: creating it once, showing the
-// palette-index screen in its window surface at a whole-number scale, full
-// screen, hiding. Only the SDL backend's files (and its benchmark) use this header.
+// palette-index screen in its window surface at any size, full screen, the
+// switch to whole-number scales, hiding. Only the SDL backend's files (and its benchmark) use this
+// header.
 #pragma once
 
 #include <SDL.h>
@@ -40,5 +41,12 @@ void PresentFrame(bool whole = false);
 void HandleWindowEvent(const SDL_Event& event);
 // Switches between a window and desktop full screen (F11).
 void ToggleFullScreen();
+// Switches between filling the largest 4:3 area smoothly and whole-number
+// scales only (F12), and shows the picture anew.
+void ToggleWholeScale();
+// Sets whole-number scales only (true) or the smoothly filled area (false,
+// the start); shows the picture anew when that changes it. Used by
+// ToggleWholeScale and the window's tests.
+void SetWholeScaleOnly(bool only);
 // The window's id, to tell its events from others; 0 before it exists.
 uint32_t WindowId();

@@ -10,7 +10,7 @@
 namespace {
 
 // DOM key values of the keys without a printable character.
-constexpr std::array<std::pair<std::string_view, PcKey>, 25> kNamedKeys{{
+constexpr std::array<std::pair<std::string_view, PcKey>, 24> kNamedKeys{{
     {"ArrowUp", PcKey::Up},
     {"ArrowLeft", PcKey::Left},
     {"ArrowRight", PcKey::Right},
@@ -31,7 +31,6 @@ constexpr std::array<std::pair<std::string_view, PcKey>, 25> kNamedKeys{{
     {"F8", PcKey::F8},
     {"F9", PcKey::F9},
     {"F10", PcKey::F10},
-    {"F12", PcKey::F12},
     {"Enter", PcKey::Enter},
     {"Escape", PcKey::Esc},
     {"Backspace", PcKey::Backspace},

@@ -1,0 +1,176 @@
+#!/bin/bash
+# The window as a native Wayland window, under sway's headless backend with
+# its output at desktop scale $1 (1, 1.5 or 2): the app id names the desktop
+# entry; the window floats at the largest whole-number scale that fits, in the
+# output's own pixels; the menu and then a game's board show with every grid
+# line, typed with wtype; F11 fills the output (largest 4:3 area, black bars)
+# and F11 again gives the window back. Screenshots with grim, in the output's
+# pixels. Usage: wayland_test.sh SCALE
+scale="$1"
+E2E_NAME="wayland_${scale}"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/lib.sh"
+source "$here/scaling_lib.sh"
+
+SWAY_PID=""
+HOLD_PID=""
+wayland_cleanup() {
+    [ -n "$HOLD_PID" ] && kill "$HOLD_PID" 2>/dev/null
+    [ -n "$SNAKE_PID" ] && kill "$SNAKE_PID" 2>/dev/null && wait "$SNAKE_PID" 2>/dev/null
+    SNAKE_PID=""
+    [ -n "$SWAY_PID" ] && kill "$SWAY_PID" 2>/dev/null && wait "$SWAY_PID" 2>/dev/null
+    [ -n "$E2E_WORK" ] && rm -rf "$E2E_WORK" "${E2E_WORK}-run"
+    return 0
+}
+trap wayland_cleanup EXIT
+
+e2e_fresh_dir
+# The output: 1280 x 1024 pixels, scaled; windows of the game float, so that
+# they keep the size they ask for.
+sw=1280
+sh=1024
+run="${E2E_WORK}-run"
+mkdir -m 700 "$run"
+cat >"$run/sway.conf" <<EOF
+output HEADLESS-1 resolution ${sw}x${sh} scale ${scale}
+default_border none
+default_floating_border none
+xwayland disable
+for_window [app_id="wriggle"] floating enable
+EOF
+# sway refuses to run as root: there it runs as nobody, in a runtime
+# directory of nobody's that root's game can reach all the same.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    chown -R 65534:65534 "$run"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+export XDG_RUNTIME_DIR="$run"
+HOME="$run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    "${as_user[@]}" sway -c "$run/sway.conf" >"${E2E_OUT_DIR}/sway.log" 2>&1 &
+SWAY_PID=$!
+for _ in $(seq 100); do
+    socket="$(find "$run" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' -printf '%f\n' | head -n 1)"
+    ipc="$(find "$run" -maxdepth 1 -name 'sway-ipc.*' | head -n 1)"
+    [ -n "$socket" ] && [ -n "$ipc" ] && break
+    kill -0 "$SWAY_PID" 2>/dev/null || fail "sway did not start: $(tail -n 5 "${E2E_OUT_DIR}/sway.log")"
+    sleep 0.05
+done
+[ -n "$socket" ] && [ -n "$ipc" ] || fail "sway made no socket"
+export WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc"
+
+# Prints "app_id x y w h fullscreen" of the game's window in sway's tree
+# (logical points), or nothing before it shows.
+window_state() {
+    swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("app_id") == "wriggle" or n.get("name") == "Snake":
+        r = n["rect"]
+        print(n.get("app_id"), r["x"], r["y"], r["width"], r["height"], n.get("fullscreen_mode", 0))
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))'
+}
+
+# Waits up to 5 s until the window's state matches the pattern $1.
+wait_state() {
+    for _ in $(seq 50); do
+        [[ "$(window_state)" =~ $1 ]] && return 0
+        sleep 0.1
+    done
+    fail "the window is '$(window_state)', expected /$1/"
+}
+
+# Types F11 and waits until the window's state matches $1. wtype makes a
+# keyboard for each run and drops it after, and a key typed while the
+# compositor still sets that keyboard up may be lost: F11 is typed once more
+# when the state did not change within 5 s.
+press_f11_until() {
+    wtype -k F11
+    for _ in $(seq 50); do
+        [[ "$(window_state)" =~ $1 ]] && return 0
+        sleep 0.1
+    done
+    echo "F11 typed again: the window is still '$(window_state)'"
+    wtype -k F11
+    wait_state "$1"
+}
+
+# Takes screenshot $1 of the output with grim until picture pixel (102, 134)
+# of the picture at "X Y W H" (output pixels), a board cell, is light green.
+shot_board() {
+    local shot="$1" px py pw ph
+    read -r px py pw ph <<<"$2"
+    for _ in $(seq 50); do
+        grim "${E2E_OUT_DIR}/${shot}.png"
+        [ "$(convert "${E2E_OUT_DIR}/${shot}.png" -crop "1x1+$((px + pw * 1025 / 6400))+$((py + ph * 1345 / 4800))" \
+            -depth 8 txt:- | grep -c '#55FF55')" -eq 1 ] && return 0
+        sleep 0.1
+    done
+    fail "$shot: no board at $2"
+}
+
+# A keyboard for the whole run, there before the game starts, as on a
+# desktop: SDL 2.26's Wayland input can crash when the seat's first keyboard
+# arrives while the window is open (wtype's own keyboards come and go).
+wtype -s 120000 &
+HOLD_PID=$!
+sleep 0.3
+"$SNAKE_BIN" </dev/null 2>"${E2E_OUT_DIR}/stderr.txt" &
+SNAKE_PID=$!
+wait_state '^wriggle '
+read -r app x y w h _ <<<"$(window_state)"
+echo "window: app id $app at $x,$y size ${w}x${h} points, output scale $scale"
+# In output pixels: the window is a whole multiple of the picture.
+to_px() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s + 0.5 }'; }
+pw="$(to_px "$w")"
+ph="$(to_px "$h")"
+px="$(to_px "$x")"
+py="$(to_px "$y")"
+# The window is a whole multiple of the picture in points and, at a whole
+# desktop scale, in the output's pixels: the largest that fits.
+k=$((w / 640))
+[ "$w" -eq $((640 * k)) ] && [ "$h" -eq $((480 * k)) ] && [ "$k" -ge 1 ] ||
+    fail "window ${w}x${h} points, not a whole multiple of 640x480"
+# At a fractional scale the compositor resamples the window (SDL 2.26 draws
+# it at the next whole scale), which blurs the frame's edges a little more.
+[[ "$scale" =~ ^[0-9]+$ ]] || PLACE_TOLERANCE=4
+if [[ "$scale" =~ ^[0-9]+$ ]]; then
+    k=$((pw / 640))
+    [ "$pw" -eq $((640 * k)) ] && [ "$ph" -eq $((480 * k)) ] ||
+        fail "window ${pw}x${ph} output pixels, not a whole multiple of 640x480"
+    fits=$((sw / 640 < sh / 480 ? sw / 640 : sh / 480))
+    [ "$k" -eq "$fits" ] || fail "window at scale $k in pixels, expected $fits"
+fi
+
+# The menu: "Start Game" highlighted red at the top of the picture.
+for _ in $(seq 50); do
+    grim "${E2E_OUT_DIR}/menu.png"
+    red="$(e2e_extent menu AA0000)"
+    [ -n "$red" ] && break
+    sleep 0.1
+done
+echo "menu: red 'Start Game' at $red, the picture at ${px},${py} ${pw}x${ph}"
+read -r rw rh rx ry <<<"$(tr 'x+' '  ' <<<"$red")"
+[ "$rx" -ge "$px" ] && [ "$ry" -ge "$py" ] && [ $((ry + rh)) -le $((py + ph * 85 / 480)) ] &&
+    [ $((rx + rw)) -le $((px + pw)) ] || fail "menu: 'Start Game' at $red, outside the picture's top"
+
+# A game, its board in the window, then in full screen and back.
+wtype -k Return
+shot_board window "$px $py $pw $ph"
+expect_board_at window "$px" "$py" "$pw" "$ph"
+press_f11_until ' 1$'
+full="$(expected_picture "$sw" "$sh")"
+shot_board full "$full"
+# shellcheck disable=SC2086 # the rectangle's four numbers
+expect_board_at full $full
+# shellcheck disable=SC2086
+expect_black_bars full $full "$sw" "$sh"
+press_f11_until ' 0$'
+shot_board back "$px $py $pw $ph"
+expect_board_at back "$px" "$py" "$pw" "$ph"
+kill -0 "$SNAKE_PID" 2>/dev/null || fail "the game ended"
+[ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr says $(cat "${E2E_OUT_DIR}/stderr.txt")"
+echo "PASS: scale $scale: native window ${pw}x${ph} pixels, full screen at $full"

@@ -1,0 +1,81 @@
+#!/bin/bash
+# The window on a screen of a given size, with or without a window manager:
+# usage window_scaling_test.sh WxH wm|nowm. The window opens at the largest
+# whole-number scale that fits; F11 shows the largest 4:3 area of the screen,
+# centred between black bars, with every grid line of the board visible, each
+# time it is pressed; F12 switches to whole-number scales and back. Neither
+# key reaches the game: the snake still waits for its first key, and Right
+# then starts it.
+screen="$1"
+wm="$2"
+E2E_NAME="window_scaling_${screen}_${wm}"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/lib.sh"
+source "$here/scaling_lib.sh"
+
+sw="${screen%x*}"
+sh="${screen#*x}"
+E2E_SCREEN="$screen"
+e2e_fresh_dir
+e2e_start_xvfb
+[ "$wm" = wm ] && e2e_start_wm
+
+e2e_start_snake
+e2e_find_window
+read -r wx wy ww wh <<<"$(e2e_window_geometry)"
+scale=$((sw / 640 < sh / 480 ? sw / 640 : sh / 480))
+[ "$ww" -eq $((640 * scale)) ] && [ "$wh" -eq $((480 * scale)) ] ||
+    fail "window ${ww}x${wh}, expected the scale $scale of the picture"
+e2e_wait_menu menu
+e2e_keys Return
+e2e_wait_board window
+expect_board_at window "$PIC_X" "$PIC_Y" $((640 * scale)) $((480 * scale))
+start_board="$(e2e_board window)"
+
+# Full screen at the picture's rectangle $1: the window covers the screen and
+# the board lies there, bars black.
+expect_full_screen() {
+    local shot="$1" px py pw ph
+    read -r px py pw ph <<<"$2"
+    e2e_wait_geometry "0 0 $sw $sh"
+    # Shots until the picture shows at its new place: a cell of the board
+    # (picture 102, 134) is light green.
+    for _ in $(seq 50); do
+        e2e_shot "$shot"
+        [ "$(convert "${E2E_OUT_DIR}/${shot}.png" -crop "1x1+$((px + pw * 1025 / 6400))+$((py + ph * 1345 / 4800))" \
+            -depth 8 txt:- | grep -c '#55FF55')" -eq 1 ] && break
+        sleep 0.1
+    done
+    expect_board_at "$shot" "$px" "$py" "$pw" "$ph"
+    expect_black_bars "$shot" "$px" "$py" "$pw" "$ph" "$sw" "$sh"
+}
+
+smooth="$(expected_picture "$sw" "$sh")"
+whole="$(expected_picture "$sw" "$sh" whole)"
+e2e_keys F11
+expect_full_screen full-1 "$smooth"
+e2e_keys F12
+expect_full_screen full-whole "$whole"
+e2e_keys F12
+expect_full_screen full-smooth "$smooth"
+e2e_keys F11
+e2e_wait_geometry "$wx $wy $ww $wh"
+e2e_keys F11
+expect_full_screen full-2 "$smooth"
+e2e_keys F11
+e2e_wait_geometry "$wx $wy $ww $wh"
+e2e_find_window
+sleep 0.3
+e2e_shot back
+expect_board_at back "$PIC_X" "$PIC_Y" $((640 * scale)) $((480 * scale))
+[ "$(e2e_board back)" = "$start_board" ] || fail "the snake moved: F11 or F12 reached the game"
+
+# The game still takes keys: Right starts the snake.
+e2e_keys Right
+for _ in $(seq 50); do
+    e2e_shot moved
+    [ "$(e2e_board moved)" != "$start_board" ] && break
+    sleep 0.1
+done
+[ "$(e2e_board moved)" != "$start_board" ] || fail "Right did not start the snake after F11 and F12"
+echo "PASS: ${screen} ${wm}: window at scale $scale, full screen at $smooth, whole-number at $whole"
