@@ -1,6 +1,8 @@
 // Draws the program's icon, a snake heading for its food on the game's board,
 // in the game's own palette, and writes it as a PNG. The icons in install/icons
-// were made with it: snake_icon SIZE FILE (SIZE 32, 64 or 128).
+// were made with it: snake_icon SIZE FILE (SIZE 32, 64 or 128); the page's in
+// src/platform/web/icons with SIZE 192 or 512, also with --maskable (then
+// recompressed with zlib, as this writer stores its pixels uncompressed).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -52,13 +54,14 @@ Rgba CellColour(char cell) {
 
 // The board with cells of `pitch` pixels, `line` of them the red line at a
 // cell's left and top, and a closing line at the right and bottom; centred on
-// a clear square of `size` pixels.
-std::vector<Rgba> DrawIcon(int size) {
-    const int pitch = size / 8;
-    const int line = size >= 128 ? 2 : 1;
+// a clear square of `size` pixels. A maskable icon is black to its edges, its
+// board inside the middle circle of 80 % that any mask leaves whole.
+std::vector<Rgba> DrawIcon(int size, bool maskable) {
+    const int pitch = maskable ? size / 13 : size / 8;
+    const int line = std::max(1, size / 64);
     const int board = kCells * pitch + line;
     const int origin = (size - board) / 2;
-    std::vector<Rgba> pixels(static_cast<size_t>(size) * size, kClear);
+    std::vector<Rgba> pixels(static_cast<size_t>(size) * size, maskable ? kBlack : kClear);
     for (int y = 0; y < board; ++y) {
         for (int x = 0; x < board; ++x) {
             const bool onLine = x % pitch < line || y % pitch < line;
@@ -146,12 +149,13 @@ std::vector<uint8_t> EncodePng(const std::vector<Rgba>& pixels, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int size = argc == 3 ? std::atoi(argv[1]) : 0;
-    if (size != 32 && size != 64 && size != 128) {
-        std::fprintf(stderr, "usage: snake_icon 32|64|128 FILE.png\n");
+    const bool maskable = argc == 4 && std::string(argv[3]) == "--maskable";
+    const int size = argc == 3 || maskable ? std::atoi(argv[1]) : 0;
+    if (size != 32 && size != 64 && size != 128 && size != 192 && size != 512) {
+        std::fprintf(stderr, "usage: snake_icon 32|64|128|192|512 FILE.png [--maskable]\n");
         return 2;
     }
-    const std::vector<uint8_t> png = EncodePng(DrawIcon(size), size);
+    const std::vector<uint8_t> png = EncodePng(DrawIcon(size, maskable), size);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();
