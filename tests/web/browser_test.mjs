@@ -13,7 +13,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {dropServiceWorker, expectFrame, frameRgba, launch, makeFrames, pageKey,
-        pageShippedData, pictureHash, recordFrames, serve, tempDir, kWaitMs} from './lib.mjs';
+        pageShippedData, pictureHash, recordFrames, serve, storedFile, tempDir,
+        kWaitMs} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -79,19 +80,6 @@ function watch(page) {
     if (message.type() === 'error') pageErrors.push(`${page.url()}: ${message.text()}`);
   });
   return page;
-}
-
-// The bytes of a file of the game's folder as IndexedDB holds it, or null.
-function storedFile(page, name) {
-  return page.evaluate((key) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/snake');
-    open.onerror = () => reject(new Error('cannot open the stored folder'));
-    open.onsuccess = () => {
-      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
-      get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
-      get.onerror = () => reject(new Error(`cannot read ${key}`));
-    };
-  }), `/snake/${name}`);
 }
 
 function stateOf(page) {

@@ -289,3 +289,17 @@ export function dropServiceWorker(page) {
     for (const name of await caches.keys()) await caches.delete(name);
   });
 }
+
+// The bytes of the file `name` of the game's folder as IndexedDB holds it
+// (an array of numbers), or null.
+export function storedFile(page, name) {
+  return page.evaluate((key) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/snake');
+    open.onerror = () => reject(new Error('cannot open the stored folder'));
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+      get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
+      get.onerror = () => reject(new Error(`cannot read ${key}`));
+    };
+  }), `/snake/${name}`);
+}

@@ -149,6 +149,18 @@ const snakeTools = (() => {
     });
   }
 
+  // A link that opens the page in a tab of its own, after the message `box`.
+  function offerOwnTab(box) {
+    const link = document.createElement('a');
+    link.href = window.location.href;
+    link.target = '_blank';
+    link.rel = 'noopener';
+    link.textContent = 'Open the game in a tab of its own';
+    link.style.color = '#8cf';
+    box.appendChild(document.createElement('br'));
+    box.appendChild(link);
+  }
+
   // ---- Start ----
 
   // At once: the tool bar, the focus cover, the keys, the service worker.
@@ -210,5 +222,5 @@ const snakeTools = (() => {
     element('load-files').disabled = false;
   }
 
-  return {start, playing, ready};
+  return {start, playing, ready, offerOwnTab};
 })();
