@@ -482,7 +482,7 @@ try {
       await showsFrame(frame, menuFrame(0), 'cross-site-menu');
     } else {
       const text = await frame.locator('#message').innerText();
-      expect(/does not let it keep its scores/.test(text), `the frame says "${text}"`);
+      expect(/does not let the game keep its scores/.test(text), `the frame says "${text}"`);
       const link = frame.getByRole('link', {name: 'Open the game in a tab of its own'});
       expect(await link.getAttribute('href') === address, 'the link leads elsewhere');
       const tab = page.context().waitForEvent('page');
