@@ -538,6 +538,46 @@ try {
     await browser.close();
   });
 
+  await check('every help page a build has shipped is known to the page as never edited',
+              async () => {
+    // The help pages in the history of this checkout, against the list in
+    // page_files.js (the one shipped now is compared byte for byte).
+    const source = fs.readFileSync(new URL('../../src/platform/web/page_files.js',
+                                           import.meta.url), 'utf8');
+    const list = source.match(/var snakeShippedHelps = \[([^;]*)\];/);
+    expect(list, 'page_files.js has no list of shipped help pages');
+    const known = new Set([...list[1].matchAll(/\[(\d+), 0x([0-9a-f]+)\]/g)]
+                              .map(([, length, hash]) => `${length} ${parseInt(hash, 16)}`));
+    const repo = path.dirname(desktopData);
+    const git = (...args) => execFileSync('git', ['-C', repo, ...args], {encoding: 'buffer',
+                                                                          stdio: 'pipe'});
+    let commits;
+    try {
+      commits = git('log', '--format=%H', '--', 'data/help.txt', 'src/platform/web/help.txt')
+                    .toString().split('\n').filter(Boolean);
+    } catch (error) {
+      console.log('# not a git checkout: the history of the help pages is not checked');
+      return;
+    }
+    const current = [fs.readFileSync(path.join(desktopData, 'help.txt')), pageHelp];
+    const missing = [];
+    for (const commit of commits) {
+      for (const file of ['data/help.txt', 'src/platform/web/help.txt']) {
+        let bytes;
+        try {
+          bytes = git('show', `${commit}:${file}`);
+        } catch (error) {
+          continue;  // not in that commit
+        }
+        if (current.some((now) => now.equals(bytes))) continue;
+        let hash = 0x811c9dc5;
+        for (const b of bytes) hash = Math.imul(hash ^ b, 0x01000193) >>> 0;
+        if (!known.has(`${bytes.length} ${hash}`)) missing.push(`${file} of ${commit.slice(0, 7)}`);
+      }
+    }
+    expect(missing.length === 0, `page_files.js lacks ${missing.join(', ')}`);
+  });
+
   let saved = null;
   await check('"Save files" downloads one zip archive of the four files, as stored, that unzip ' +
               'accepts; the desktop game plays on them', async () => {
