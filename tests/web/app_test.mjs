@@ -619,7 +619,8 @@ try {
   });
 
   await check('"Load files" takes the desktop game\'s files, and the page shows them; a saved ' +
-              'archive dropped on the page is taken whole', async () => {
+              'archive dropped on the page is taken whole, and so is one that zip packed',
+              async () => {
     const desktop = path.join(outDir, 'app-desktop', 'folder');
     const files = gameFiles.map((name) => ({name, bytes: fs.readFileSync(path.join(desktop, name))}));
     const scores = makeFrames(framesTool, desktop, path.join(outDir, 'app-desktop-scores'), seed,
@@ -648,6 +649,23 @@ try {
     }
     await press(page, ['down', 'down', 'enter']);
     await showsFrame(page, shippedScores, 'dropped-scores');
+    await press(page, ['esc']);
+    // The desktop folder packed by zip (deflated, in a folder of its own).
+    const packing = tempDir('snake-app-zip-');
+    fs.cpSync(desktop, path.join(packing, 'snake'), {recursive: true});
+    execFileSync('zip', ['-q', '-r', 'packed.zip', 'snake'], {cwd: packing});
+    const packed = fs.readFileSync(path.join(packing, 'packed.zip'));
+    const listing = execFileSync('unzip', ['-v', 'packed.zip'], {cwd: packing, encoding: 'utf8'});
+    expect(/Defl/.test(listing), `zip deflated nothing: ${listing}`);
+    const unpacked = await noteAfter(page, () => {
+      return dropFiles(page, [{name: 'packed.zip', bytes: packed}]);
+    });
+    expect(/^Loaded/.test(unpacked), `the deflated archive: "${unpacked}"`);
+    const again = await storedFiles(page);
+    for (const {name, bytes} of files) {
+      expect(same(again[name], Array.from(bytes)), `the deflated archive left another ${name}`);
+    }
+    fs.rmSync(packing, {recursive: true, force: true});
     await browser.close();
   });
 
