@@ -11,7 +11,10 @@ var snakePageHelp = '/page/help.txt';
 // the player. When data/help.txt or help.txt beside this file changes, the old
 // text's pair is added here, so that its copies are brought up to date too.
 var snakeShippedHelps = [
+    // data/help.txt
     [2430, 0x36509738], [2282, 0xda783735], [2190, 0xf51fd3d5], [2117, 0xc29b1f00],
+    // help.txt of the page
+    [2493, 0x508f51c0],
 ];
 
 function snakeHash(bytes) {
