@@ -1,8 +1,10 @@
 # Writes the page's service worker, WEB_DIR/sw.js, from TEMPLATE: the SHA-256
-# of each of FILES (names relative to WEB_DIR, separated by commas) and the
+# of every file in WEB_DIR (the page's files, whoever put them there) and the
 # build, named by VERSION and a hash over all of them.
-# cmake -DWEB_DIR=... -DTEMPLATE=... -DVERSION=... -DFILES=a,b -P service_worker.cmake
-string(REPLACE "," ";" names "${FILES}")
+# cmake -DWEB_DIR=... -DTEMPLATE=... -DVERSION=... -P service_worker.cmake
+file(GLOB_RECURSE names LIST_DIRECTORIES false RELATIVE "${WEB_DIR}" "${WEB_DIR}/*")
+list(REMOVE_ITEM names sw.js)
+list(SORT names)
 set(entries "")
 set(all "")
 foreach(name IN LISTS names)
