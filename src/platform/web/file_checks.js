@@ -17,8 +17,9 @@ const snakeFileChecks = (() => {
     return count === 1 ? 'one labyrinth' : `${count} labyrinths`;
   }
 
-  // Why the game could not use `bytes` as its file `name`, or '' when it can.
-  function fault(name, bytes) {
+  // Why the game could not use `bytes` as its file `name`, or '' when it can;
+  // Settings offers the labyrinths 1 to `offered`.
+  function fault(name, bytes, offered) {
     if (name === 'settings.dat' && bytes.length < 2) {
       return `settings.dat is ${bytes.length === 1 ? 'one byte' : 'empty'}; the game needs two ` +
              '(the labyrinth and the speed)';
@@ -28,9 +29,9 @@ const snakeFileChecks = (() => {
         return `labirint.dat is ${bytes.length} bytes long, not whole labyrinths of ` +
                `${kRecord} bytes`;
       }
-      if (bytes.length < 2 * kRecord) {
+      if (bytes.length < offered * kRecord) {
         return `labirint.dat holds ${labyrinths(bytes.length / kRecord)}; the game needs the ` +
-               'two that Settings offers';
+               `${offered} that Settings offers`;
       }
     }
     // The text files: a zero byte is in no text a game or an editor writes.
@@ -39,9 +40,10 @@ const snakeFileChecks = (() => {
   }
 
   // Checks `files` ([{name, bytes}]) as the folder's files `held` (name ->
-  // bytes) would become with them: returns {take: {name: bytes}, refused:
-  // [text]}; when anything is refused, nothing is to be taken.
-  function check(files, held) {
+  // bytes) would become with them, for a game whose Settings offers
+  // `offered` labyrinths: returns {take: {name: bytes}, refused: [text]};
+  // when anything is refused, nothing is to be taken.
+  function check(files, held, offered) {
     const take = {};
     const refused = [];
     for (const file of files) {
@@ -51,7 +53,7 @@ const snakeFileChecks = (() => {
       } else if (Object.hasOwn(take, name)) {
         refused.push(`${name} is given twice`);
       } else {
-        const why = fault(name, file.bytes);
+        const why = fault(name, file.bytes, offered);
         if (why) refused.push(why);
         take[name] = file.bytes;
       }

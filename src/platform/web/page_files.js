@@ -78,6 +78,10 @@ function snakeFolderPut(files) {
 }
 
 Module['folder'] = {
+    // The labyrinths that Settings offers: those of the shipped labirint.dat.
+    labyrinths: function () {
+        return Math.floor(FS.stat(snakeShipped + '/labirint.dat').size / 200);
+    },
     // The files `names` as the folder holds them now (null for one it lacks).
     read: function (names) {
         return snakeFolderHolds(names);

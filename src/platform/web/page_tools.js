@@ -135,7 +135,7 @@ const snakeTools = (() => {
       return;
     }
     const {files, refused} = await unpack(list);
-    const checked = snakeFileChecks.check(files, folder.read(names));
+    const checked = snakeFileChecks.check(files, folder.read(names), folder.labyrinths());
     refused.push(...checked.refused);
     if (refused.length > 0) {
       note(`Nothing was loaded: ${refused.join('; ')}.`);
