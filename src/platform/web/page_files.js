@@ -77,6 +77,20 @@ function snakeFolderPut(files) {
     });
 }
 
+// Stores the folder as the game's saves do, then calls done(error or null):
+// through the page's own store of the folder (snakeStoreFolder, all or
+// nothing) where the module has one, else through the mounted IndexedDB
+// file system's sync.
+function snakeStoreTaken(done) {
+    if (typeof snakeStoreFolder === 'function') {
+        snakeStoreFolder().then(function () { done(null); }, function (error) {
+            done(error || new Error('the folder was not stored'));
+        });
+        return;
+    }
+    FS.syncfs(false, done);
+}
+
 Module['folder'] = {
     // The labyrinths that Settings offers: those of the shipped labirint.dat.
     labyrinths: function () {
@@ -96,7 +110,7 @@ Module['folder'] = {
         }
         var before = snakeFolderHolds(Object.keys(files));
         snakeFolderPut(files);
-        FS.syncfs(false, function (error) {
+        snakeStoreTaken(function (error) {
             if (error) snakeFolderPut(before);
             done(error || null);
         });
