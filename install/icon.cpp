@@ -1,5 +1,8 @@
 // Writes the program's icon (platform/icon_picture) as a PNG. The icons in
-// install/icons were made with it: snake_icon SIZE FILE (SIZE 32, 64 or 128).
+// install/icons were made with it: snake_icon SIZE FILE (SIZE 32, 64 or 128);
+// the page's in src/platform/web/icons with SIZE 192 or 512, also with
+// --maskable (then recompressed with zlib, as this writer stores its pixels
+// uncompressed).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -92,12 +95,13 @@ std::vector<uint8_t> EncodePng(const std::vector<uint32_t>& pixels, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int size = argc == 3 ? std::atoi(argv[1]) : 0;
-    if (size != 32 && size != 64 && size != 128) {
-        std::fprintf(stderr, "usage: snake_icon 32|64|128 FILE.png\n");
+    const bool maskable = argc == 4 && std::string(argv[3]) == "--maskable";
+    const int size = argc == 3 || maskable ? std::atoi(argv[1]) : 0;
+    if (size != 32 && size != 64 && size != 128 && size != 192 && size != 512) {
+        std::fprintf(stderr, "usage: snake_icon 32|64|128|192|512 FILE.png [--maskable]\n");
         return 2;
     }
-    const std::vector<uint8_t> png = EncodePng(DrawIcon(size), size);
+    const std::vector<uint8_t> png = EncodePng(DrawIcon(size, maskable), size);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();

@@ -2,6 +2,7 @@
 // one character a cell, drawn at any size.
 #include "platform/icon_picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -43,13 +44,13 @@ uint32_t CellColour(char cell) {
 
 // The board with cells of `pitch` pixels, `line` of them the red line at a
 // cell's left and top, and a closing line at the right and bottom; centred on
-// a clear square of `size` pixels.
-std::vector<uint32_t> DrawIcon(int size) {
-    const int pitch = size / 8;
-    const int line = size >= 128 ? 2 : 1;
+// a clear (maskable: black) square of `size` pixels.
+std::vector<uint32_t> DrawIcon(int size, bool maskable) {
+    const int pitch = maskable ? size / 13 : size / 8;
+    const int line = std::max(1, size / 64);
     const int board = kCells * pitch + line;
     const int origin = (size - board) / 2;
-    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size, kClear);
+    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size, maskable ? kPaletteArgb[0] : kClear);
     for (int y = 0; y < board; ++y) {
         for (int x = 0; x < board; ++x) {
             const bool onLine = x % pitch < line || y % pitch < line;

@@ -8,4 +8,6 @@
 
 // The icon of `size` x `size` pixels (size a multiple of 8, at least 16) as
 // 0xAARRGGBB values, rows top to bottom; the corners round the board clear.
-std::vector<uint32_t> DrawIcon(int size);
+// A `maskable` icon (the page's manifest) is black to its edges, its board
+// inside the middle circle of 80 % that any mask leaves whole.
+std::vector<uint32_t> DrawIcon(int size, bool maskable = false);

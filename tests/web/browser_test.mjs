@@ -12,13 +12,14 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {expectFrame, frameRgba, launch, makeFrames, pageKey, pictureHash, recordFrames, serve,
-        tempDir, kWaitMs} from './lib.mjs';
+import {dropServiceWorker, expectFrame, frameRgba, launch, makeFrames, pageKey,
+        pageShippedData, pictureHash, recordFrames, serve, storedFile, tempDir,
+        kWaitMs} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
-const dataDir = process.env.SNAKE_DATA || 'data';
 const outDir = path.resolve(process.env.WEB_OUT || tempDir('snake-web-out-'));
+const dataDir = pageShippedData(process.env.SNAKE_DATA || 'data', path.join(outDir, 'shipped'));
 const seed = 20240611;
 
 // The visits' keys. Each key is pressed once the page shows the frame before
@@ -79,19 +80,6 @@ function watch(page) {
     if (message.type() === 'error') pageErrors.push(`${page.url()}: ${message.text()}`);
   });
   return page;
-}
-
-// The bytes of a file of the game's folder as IndexedDB holds it, or null.
-function storedFile(page, name) {
-  return page.evaluate((key) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/snake');
-    open.onerror = () => reject(new Error('cannot open the stored folder'));
-    open.onsuccess = () => {
-      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
-      get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
-      get.onerror = () => reject(new Error(`cannot read ${key}`));
-    };
-  }), `/snake/${name}`);
 }
 
 function stateOf(page) {
@@ -335,6 +323,8 @@ try {
   });
 
   await check('a page whose program cannot be loaded says so', async () => {
+    // Not from the service worker's cache, which the routes do not reach.
+    await dropServiceWorker(page);
     const broken = await browser.newPage();  // its failed load is the point, not a page error
     await broken.route('**/snake.wasm', (route) => route.abort());
     await broken.goto(address);

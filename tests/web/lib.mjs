@@ -265,3 +265,41 @@ export async function expectFrame(page, frameFile, palette, report, timeoutMs = 
                                 : `${result.count} pixels differ in [${result.box}]`;
   throw new Error(`the canvas is not ${path.basename(frameFile)}: ${what}${saved}`);
 }
+
+// ---- The page as an app ----
+
+// A folder of the files the page ships: the data files of `data`, with the
+// page's own help page in place of the desktop's help.txt.
+export function pageShippedData(data, out) {
+  fs.rmSync(out, {recursive: true, force: true});
+  fs.mkdirSync(out, {recursive: true});
+  for (const name of fs.readdirSync(data)) fs.copyFileSync(path.join(data, name), path.join(out, name));
+  const help = new URL('../../src/platform/web/help.txt', import.meta.url);
+  fs.copyFileSync(help, path.join(out, 'help.txt'));
+  return out;
+}
+
+// Unregisters the page's service worker and drops its caches, so that the
+// next pages opened load from the server (and from the test's routes).
+export function dropServiceWorker(page) {
+  return page.evaluate(async () => {
+    for (const registration of await navigator.serviceWorker.getRegistrations()) {
+      await registration.unregister();
+    }
+    for (const name of await caches.keys()) await caches.delete(name);
+  });
+}
+
+// The bytes of the file `name` of the game's folder as IndexedDB holds it
+// (an array of numbers), or null.
+export function storedFile(page, name) {
+  return page.evaluate((key) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/snake');
+    open.onerror = () => reject(new Error('cannot open the stored folder'));
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+      get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
+      get.onerror = () => reject(new Error(`cannot read ${key}`));
+    };
+  }), `/snake/${name}`);
+}

@@ -117,8 +117,10 @@ function snakeEnd(status) {
     Module['page'].end(status, snakeState.console);
 }
 
-// Copies each shipped file the folder lacks; a file the player has is kept.
+// Copies each shipped file the folder lacks; a file the player has is kept
+// (the help page: see snakeRenewHelp in page_files.js).
 function snakeFillFolder() {
+    snakeRenewHelp();
     var added = false;
     FS.readdir(snakeShipped).forEach(function (name) {
         if (name === '.' || name === '..') return;

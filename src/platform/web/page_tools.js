@@ -1,0 +1,226 @@
+// The page as an app: the tool bar (#page-tools) with "Full screen", "Save
+// files" and "Load files", files dropped on the page, "Click to play" while
+// the page lacks the keyboard (in another site's frame, say), keys that never
+// scroll a page around it, the one request to keep the storage, and the
+// service worker that keeps the page for offline play (sw.js).
+'use strict';
+
+const snakeTools = (() => {
+  const names = snakeFileChecks.names;
+  let canvas = null;
+  let folder = null;
+  let noteTimer = 0;
+
+  function element(id) {
+    return document.getElementById(id);
+  }
+
+  // A plain message at the foot of the page, for a while.
+  function note(text) {
+    const box = element('page-note');
+    box.textContent = text;
+    box.hidden = false;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => { box.hidden = true; }, 30000);
+  }
+
+  // ---- Full screen ----
+
+  const kLockedNote = 'In full screen Esc goes to the game: hold Esc down to leave full screen.';
+  const kUnlockedNote = 'In full screen this browser keeps Esc for itself: Esc leaves full ' +
+                        'screen, and the game\'s Esc works again outside it.';
+
+  async function fullScreen() {
+    if (document.fullscreenElement) {
+      await document.exitFullscreen();
+      return;
+    }
+    if (!document.fullscreenEnabled || !canvas.requestFullscreen) {
+      note(window.top !== window
+               ? 'The site that shows this game does not let it use full screen.'
+               : 'This browser does not show pages in full screen.');
+      return;
+    }
+    try {
+      await canvas.requestFullscreen({navigationUI: 'hide'});
+    } catch (error) {
+      note('The browser did not show the game in full screen.');
+      return;
+    }
+    let locked = false;
+    if (navigator.keyboard && navigator.keyboard.lock) {
+      try {
+        await navigator.keyboard.lock(['Escape']);
+        locked = true;
+      } catch (error) {
+        locked = false;
+      }
+    }
+    document.body.dataset.escape = locked ? 'game' : 'browser';
+    note(locked ? kLockedNote : kUnlockedNote);
+  }
+
+  function fullScreenChanged() {
+    const on = document.fullscreenElement === canvas;
+    element('full-screen').setAttribute('aria-pressed', String(on));
+    if (!on && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+  }
+
+  // ---- Keyboard focus ----
+
+  // "Click to play" covers the picture while the game plays without the
+  // keyboard; a click or tap anywhere on the page takes it.
+  function showFocus() {
+    const cover = element('focus-cover');
+    const hidden = document.hasFocus() || document.body.dataset.state !== 'playing' ||
+                   canvas.hidden;
+    if (cover.hidden !== hidden) cover.hidden = hidden;
+  }
+
+  // The keys that scroll a page, kept from scrolling a page that holds this
+  // one (a key the game takes is kept already; this also covers the times
+  // the game does not run). Space and Enter still press a focused button.
+  const kScrollKeys = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp',
+                               'PageDown', 'Home', 'End', ' ']);
+  function keepScrollKeys(event) {
+    if (event.ctrlKey || event.altKey || event.metaKey || !kScrollKeys.has(event.key)) return;
+    if (event.key === ' ' && event.target instanceof HTMLButtonElement) return;
+    event.preventDefault();
+  }
+
+  // ---- The player's files ----
+
+  function saveFiles() {
+    const held = folder.read(names);
+    const files = names.filter((name) => held[name]).map((name) => ({name, bytes: held[name]}));
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([snakeZip.write(files)], {type: 'application/zip'}));
+    link.download = 'snake-files.zip';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    note(`snake-files.zip holds ${files.map((file) => file.name).join(', ')}. Unpack it into ` +
+         'the game\'s directory on a desktop, or load it into the page in another browser.');
+  }
+
+  // The files of `list` (File objects), a zip archive's entries in its place;
+  // resolves to {files: [{name, bytes}], refused: [text]}.
+  async function unpack(list) {
+    const files = [];
+    const refused = [];
+    for (const file of list) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (!snakeZip.isZip(bytes) && !/\.zip$/i.test(file.name)) {
+        files.push({name: file.name, bytes});
+        continue;
+      }
+      try {
+        const entries = (await snakeZip.read(bytes)).filter((entry) => {
+          return snakeFileChecks.gameName(entry.name);
+        });
+        if (entries.length === 0) refused.push(`${file.name} holds none of the game's files`);
+        files.push(...entries);
+      } catch (error) {
+        refused.push(`${file.name} ${error.message}`);
+      }
+    }
+    return {files, refused};
+  }
+
+  async function loadFiles(list) {
+    if (list.length === 0) return;
+    if (!folder) {
+      note('The files can be loaded once the game has started in this tab.');
+      return;
+    }
+    const {files, refused} = await unpack(list);
+    const checked = snakeFileChecks.check(files, folder.read(names), folder.labyrinths());
+    refused.push(...checked.refused);
+    if (refused.length > 0) {
+      note(`Nothing was loaded: ${refused.join('; ')}.`);
+      return;
+    }
+    const taken = Object.keys(checked.take);
+    folder.take(checked.take, (error) => {
+      note(error ? 'The browser\'s storage refused the files (it may be full); nothing was ' +
+                       'changed.'
+                 : `Loaded ${taken.join(', ')}; the game reads them from its next screen on.`);
+    });
+  }
+
+  // A link that opens the page in a tab of its own, after the message `box`.
+  function offerOwnTab(box) {
+    const link = document.createElement('a');
+    link.href = window.location.href;
+    link.target = '_blank';
+    link.rel = 'noopener';
+    link.textContent = 'Open the game in a tab of its own';
+    link.style.color = '#8cf';
+    box.appendChild(document.createElement('br'));
+    box.appendChild(link);
+  }
+
+  // ---- Start ----
+
+  // At once: the tool bar, the focus cover, the keys, the service worker.
+  function start(screen) {
+    canvas = screen;
+    element('full-screen').addEventListener('click', fullScreen);
+    element('save-files').addEventListener('click', saveFiles);
+    const picker = element('file-picker');
+    element('load-files').addEventListener('click', () => picker.click());
+    picker.addEventListener('change', () => {
+      loadFiles(Array.from(picker.files));
+      picker.value = '';
+    });
+    // A tool button gives the keyboard back to the game once it is used.
+    element('page-tools').addEventListener('click', (event) => {
+      if (event.target instanceof HTMLButtonElement) event.target.blur();
+    });
+    document.addEventListener('dragover', (event) => {
+      event.preventDefault();
+      event.dataTransfer.dropEffect = 'copy';
+    });
+    document.addEventListener('drop', (event) => {
+      event.preventDefault();
+      loadFiles(Array.from(event.dataTransfer.files));
+    });
+    document.addEventListener('fullscreenchange', fullScreenChanged);
+
+    document.addEventListener('pointerdown', () => window.focus());
+    window.addEventListener('focus', showFocus);
+    window.addEventListener('blur', showFocus);
+    const shown = new MutationObserver(showFocus);
+    shown.observe(document.body, {attributeFilter: ['data-state']});
+    shown.observe(canvas, {attributeFilter: ['hidden']});
+    window.addEventListener('keydown', keepScrollKeys);
+
+    if ('serviceWorker' in navigator) {
+      window.addEventListener('load', () => {
+        navigator.serviceWorker.register('sw.js').catch(() => {});
+      });
+    }
+  }
+
+  // Once this tab has the game's turn: the browser is asked, once, to keep
+  // the page's storage when it runs short of space.
+  function playing() {
+    element('page-tools').hidden = false;
+    const storage = navigator.storage;
+    if (!storage || !storage.persist) return;
+    storage.persisted()
+        .then((kept) => kept || storage.persist())
+        .then((kept) => { document.body.dataset.storage = kept ? 'kept' : 'best-effort'; })
+        .catch(() => {});
+  }
+
+  // Once the game's folder is open: its files can be saved and loaded.
+  function ready(gameFolder) {
+    folder = gameFolder;
+    element('save-files').disabled = false;
+    element('load-files').disabled = false;
+  }
+
+  return {start, playing, ready, offerOwnTab};
+})();
