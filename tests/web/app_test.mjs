@@ -540,8 +540,9 @@ try {
 
   await check('every help page a build has shipped is known to the page as never edited',
               async () => {
-    // The help pages in the history of this checkout, against the list in
-    // page_files.js (the one shipped now is compared byte for byte).
+    // The help pages in the main line of this checkout's history (a branch's
+    // drafts never shipped), against the list in page_files.js (the one
+    // shipped now is compared byte for byte).
     const source = fs.readFileSync(new URL('../../src/platform/web/page_files.js',
                                            import.meta.url), 'utf8');
     const list = source.match(/var snakeShippedHelps = \[([^;]*)\];/);
@@ -553,7 +554,8 @@ try {
                                                                           stdio: 'pipe'});
     let commits;
     try {
-      commits = git('log', '--format=%H', '--', 'data/help.txt', 'src/platform/web/help.txt')
+      commits = git('log', '--first-parent', '--format=%H', '--', 'data/help.txt',
+                    'src/platform/web/help.txt')
                     .toString().split('\n').filter(Boolean);
     } catch (error) {
       console.log('# not a git checkout: the history of the help pages is not checked');

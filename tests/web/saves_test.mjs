@@ -139,6 +139,9 @@ async function press(page, session, count, report) {
 
 const shipped = {};
 for (const name of kDataFiles) shipped[name] = Array.from(fs.readFileSync(path.join(dataDir, name)));
+// The page ships a help page of its own in place of the desktop's.
+shipped['help.txt'] =
+    Array.from(fs.readFileSync(new URL('../../src/platform/web/help.txt', import.meta.url)));
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
 const {server, url} = await serve(pageDir);
