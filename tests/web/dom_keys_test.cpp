@@ -64,7 +64,7 @@ const DomCase kDomCases[] = {
     {"F1", "F1", "F1", kNone, true, 0, 59, false},
     {"F5", "F5", "F5", kNone, true, 0, 63, false},
     {"F10", "F10", "F10", kNone, true, 0, 68, false},
-    {"F12", "F12", "F12", kNone, true, 0, 134, false},
+    {"F12GivesNothing", "F12", "F12", kNone, false, 0, 0, false},
     {"F11IsTheBrowsers", "F11", "F11", kNone, false, 0, 0, false},
     // Ctrl and Alt with letters: their PC keystrokes, the browser's shortcuts kept.
     {"CtrlA", "a", "KeyA", kDomCtrl, true, 1, 30, false},
@@ -74,19 +74,22 @@ const DomCase kDomCases[] = {
     {"CtrlAltN", "n", "KeyN", kDomCtrl | kDomAlt, true, 0, 49, false},
     {"AltLetterTypingASymbol", "\xC3\x9F", "KeyS", kDomAlt, true, 0, 31, false},
     {"CtrlLetterOnAnotherLayout", "\xD1\x84", "KeyA", kDomCtrl, true, 1, 30, false},
-    {"AltDigitHasNoPcKey", "5", "Digit5", kDomAlt, false, 0, 0, false},
-    {"AltLeftStaysTheBrowsersBack", "ArrowLeft", "ArrowLeft", kDomAlt, true, 0, 75, false},
-    // Ctrl changes Enter, [ and the arrows; Alt+Enter gives nothing.
+    {"AltDigit", "5", "Digit5", kDomAlt, true, 0, 124, false},
+    {"AltDigitTypingASymbol", "\xE2\x88\x9E", "Digit5", kDomAlt, true, 0, 124, false},
+    {"AltLeftGivesNothing", "ArrowLeft", "ArrowLeft", kDomAlt, false, 0, 0, false},
+    // Ctrl changes Enter, [, Left, Right and Home; Ctrl with Up and Down, and
+    // Alt with Enter and the arrows, are dropped as the BIOS key read drops them.
     {"CtrlEnterIsLineFeed", "Enter", "Enter", kDomCtrl, true, 10, 28, false},
     {"CtrlLeftBracketIsEsc", "[", "BracketLeft", kDomCtrl, true, 27, 26, false},
     {"CtrlLeftBracketOnAnotherLayout", "\xC3\xBC", "BracketLeft", kDomCtrl, true, 27, 26, false},
     {"AltLeftBracketGivesNothing", "[", "BracketLeft", kDomAlt, false, 0, 0, false},
-    {"CtrlUp", "ArrowUp", "ArrowUp", kDomCtrl, true, 0, 141, false},
+    {"CtrlUpGivesNothing", "ArrowUp", "ArrowUp", kDomCtrl, false, 0, 0, false},
     {"CtrlLeft", "ArrowLeft", "ArrowLeft", kDomCtrl, true, 0, 115, false},
     {"CtrlRight", "ArrowRight", "ArrowRight", kDomCtrl, true, 0, 116, false},
-    {"CtrlDown", "ArrowDown", "ArrowDown", kDomCtrl, true, 0, 145, false},
-    {"CtrlKeypadUpNumLockOff", "ArrowUp", "Numpad8", kDomCtrl, true, 0, 141, false},
-    {"CtrlHomeIsHome", "Home", "Home", kDomCtrl, true, 0, 71, false},
+    {"CtrlDownGivesNothing", "ArrowDown", "ArrowDown", kDomCtrl, false, 0, 0, false},
+    {"CtrlKeypadUpNumLockOff", "ArrowUp", "Numpad8", kDomCtrl, false, 0, 0, false},
+    {"CtrlKeypadLeftNumLockOn", "4", "Numpad4", kDomCtrl, true, 0, 115, false},
+    {"CtrlHome", "Home", "Home", kDomCtrl, true, 0, 119, false},
     {"AltEnterGivesNothing", "Enter", "Enter", kDomAlt, false, 0, 0, false},
     {"CtrlAltEnterGivesNothing", "Enter", "NumpadEnter", kDomCtrl | kDomAlt, false, 0, 0, false},
     // AltGr types the layout's character, even when Ctrl and Alt are reported.

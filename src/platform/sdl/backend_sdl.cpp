@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
@@ -21,6 +22,8 @@ namespace {
 
 // True from a press whose text must not be typed until the next press.
 bool gDropText = false;
+// The number being typed on the keypad with Alt held.
+AltNumber gAltNumber;
 bool gFirstFrameTraced = false;
 
 // The longest a wait goes without a pump even when nothing comes in: SDL keeps
@@ -52,8 +55,16 @@ bool HandleEvent(const SDL_Event& event) {
             const KeyDownResult result = MapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
             gDropText = result.dropText;
             if (result.kind == KeyDownKind::ToggleFullScreen) ToggleFullScreen();
+            if (result.kind == KeyDownKind::AltDigit) AltDigitTyped(gAltNumber, result.key.ch);
             if (result.kind != KeyDownKind::Keystroke) return false;
             PushKeystroke(result.key.ch, result.key.scan);
+            return true;
+        }
+        case SDL_KEYUP: {
+            if (!IsAltRelease(event.key.keysym.sym)) return false;
+            const std::optional<MappedKey> typed = AltReleased(gAltNumber);
+            if (!typed) return false;
+            PushKeystroke(typed->ch, typed->scan);
             return true;
         }
         case SDL_TEXTINPUT: {

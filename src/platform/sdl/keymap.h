@@ -15,6 +15,7 @@ enum class KeyDownKind {
     Ignore,            // a printable key (its text follows) or a key the PC lacks
     Keystroke,         // `key` goes to the keyboard queue
     ToggleFullScreen,  // F11: handled by the window, not passed on
+    AltDigit,          // a keypad digit with Alt held: `key.ch` (0 to 9) goes to AltDigitTyped
 };
 
 struct KeyDownResult {
@@ -28,3 +29,7 @@ struct KeyDownResult {
 // Maps a SDL_KEYDOWN's key symbol and modifier state (SDL_Keymod bits). Called
 // by the event loop for every press, repeats of a held key included.
 KeyDownResult MapKeyDown(SDL_Keycode sym, uint16_t mod);
+
+// True for a SDL_KEYUP of either Alt key, which ends a number typed on the
+// keypad with Alt held (AltReleased).
+bool IsAltRelease(SDL_Keycode sym);
