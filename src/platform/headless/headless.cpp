@@ -25,6 +25,7 @@ constexpr int64_t kOneHourMicros = int64_t{3600} * 1000 * 1000;
 struct ScriptedKey {
     int64_t at;
     Keystroke key;
+    bool lookAway = false;  // the player looks away instead of typing
 };
 
 struct HeadlessState {
@@ -55,9 +56,13 @@ bool DeliverDueKeys() {
     bool delivered = false;
     while (!state.script.empty() && state.script.front().at <= state.now &&
            QueuedKeystrokes() < kTypeAheadSize) {
-        const Keystroke key = state.script.front().key;
+        const ScriptedKey next = state.script.front();
         state.script.pop_front();
-        PushKeystroke(key.ch, key.scan);
+        if (next.lookAway) {
+            MarkLookAway();
+            continue;
+        }
+        PushKeystroke(next.key.ch, next.key.scan);
         delivered = true;
     }
     return delivered;
@@ -80,12 +85,12 @@ uint64_t ScreenHash() {
     return hash;
 }
 
-void Schedule(Keystroke key, int64_t at) {
+void Schedule(Keystroke key, int64_t at, bool lookAway = false) {
     // Keep the script ordered; keys of the same time stay in typing order.
     auto pos = state.script.end();
     while (pos != state.script.begin() && std::prev(pos)->at > at)
         --pos;
-    state.script.insert(pos, ScriptedKey{at, key});
+    state.script.insert(pos, ScriptedKey{at, key, lookAway});
 }
 
 }  // namespace
@@ -200,6 +205,10 @@ void HeadlessFailGraphics(int code) {
 void HeadlessKeys(std::initializer_list<Keystroke> keys, int64_t afterMicros) {
     for (const Keystroke& key : keys)
         Schedule(key, state.now + afterMicros);
+}
+
+void HeadlessLookAway(int64_t afterMicros) {
+    Schedule(Keystroke{0, 0}, state.now + afterMicros, true);
 }
 
 void HeadlessType(const std::string& text, int64_t afterMicros) {

@@ -60,6 +60,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyUp() {
     return 1;
 }
 
+// Called by the page when it is hidden (another tab, a minimised browser).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebHidden() {
+    MarkLookAway();
+}
+
 int BackendOpenScreen(int* maxX, int* maxY) {
     if (!OpenCanvas()) return grNotDetected;
     *maxX = kScreenWidth - 1;

@@ -107,6 +107,11 @@ function snakeKeyUp(event) {
     if (Module['_WebKeyUp']()) snakeWake();
 }
 
+// A hidden page pauses a game (the game loop reads the mark between ticks).
+function snakeVisibility() {
+    if (snakeState.running && document.visibilityState === 'hidden') Module['_WebHidden']();
+}
+
 function snakeConsoleWrite(text) {
     snakeState.console += text;
     Module['page'].console(snakeState.console);
@@ -123,6 +128,7 @@ function snakeEnd(status) {
     snakeState.running = false;
     window.removeEventListener('keydown', snakeKeyDown, true);
     window.removeEventListener('keyup', snakeKeyUp, true);
+    document.removeEventListener('visibilitychange', snakeVisibility);
     Module['page'].end(status, snakeState.console);
 }
 
@@ -147,6 +153,7 @@ function snakeStart() {
     snakeState.running = true;
     window.addEventListener('keydown', snakeKeyDown, true);
     window.addEventListener('keyup', snakeKeyUp, true);
+    document.addEventListener('visibilitychange', snakeVisibility);
     removeRunDependency('snake-folder');
 }
 
