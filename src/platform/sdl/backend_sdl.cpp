@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/sdl/display_wait.h"
+#include "platform/sdl/gamepads.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/window.h"
 
@@ -86,6 +87,7 @@ bool HandleEvent(const SDL_Event& event) {
             HandleWindowEvent(event);
             return false;
         default:
+            if (HandleGamepadEvent(event)) return true;
             HandleWindowEvent(event);
             return false;
     }
@@ -116,17 +118,18 @@ void SleepUntil(int64_t untilMicros) {
 // one precisely; returns at a keystroke or the deadline.
 void WaitThroughSdl(int64_t untilMicros) {
     for (;;) {
-        if (DrainEvents()) return;
+        if (DrainEvents() || RepeatGamepads(BackendNowMicros())) return;
         const int64_t now = BackendNowMicros();
         if (now >= untilMicros) return;
         SDL_Event event;
         int timeoutMs = -1;
-        if (untilMicros != INT64_MAX) {
-            const int64_t remaining = untilMicros - now;
+        const int64_t wake = std::min(untilMicros, GamepadsDue(now));
+        if (wake != INT64_MAX) {
+            const int64_t remaining = wake - now;
             if (remaining < 1000) {
-                SleepUntil(untilMicros);
-                DrainEvents();
-                return;
+                SleepUntil(wake);
+                if (DrainEvents() || RepeatGamepads(BackendNowMicros())) return;
+                continue;
             }
             timeoutMs = static_cast<int>(std::min<int64_t>(remaining / 1000, INT32_MAX));
         }
@@ -138,6 +141,7 @@ void WaitThroughSdl(int64_t untilMicros) {
 
 int BackendOpenScreen(int* maxX, int* maxY) {
     if (!OpenWindow()) return grNotDetected;
+    OpenGamepads(SDL_GetWindowFromID(WindowId()));
     *maxX = kScreenWidth - 1;
     *maxY = kScreenHeight - 1;
     return grOk;
@@ -170,14 +174,17 @@ void BackendWait(int64_t untilMicros) {
     for (;;) {
         // Sleep until the window system has input, the deadline passes or
         // SDL's housekeeping is due.
-        const int64_t pumpDue = gLastPumpMicros + kPumpPeriodMicros;
+        // SDL's housekeeping is due, or the gamepads need a look.
+        const int64_t pumpDue =
+            std::min(gLastPumpMicros + kPumpPeriodMicros, GamepadsDue(gLastPumpMicros));
         const DisplayWait woke = WaitOnDisplay(window, std::min(untilMicros, pumpDue));
         if (woke == DisplayWait::Unavailable) {
             WaitThroughSdl(untilMicros);
             return;
         }
-        // Take it in with one pump; a keystroke ends the wait.
+        // Take it in with one pump; a keystroke or a gamepad's repeat ends the wait.
         if ((woke == DisplayWait::Input || BackendNowMicros() >= pumpDue) && DrainEvents()) return;
+        if (RepeatGamepads(BackendNowMicros())) return;
         if (BackendNowMicros() >= untilMicros) return;
     }
 }
