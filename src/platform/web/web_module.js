@@ -154,6 +154,7 @@ function snakeStart() {
     window.addEventListener('keydown', snakeKeyDown, true);
     window.addEventListener('keyup', snakeKeyUp, true);
     document.addEventListener('visibilitychange', snakeVisibility);
+    snakePadsStart();
     removeRunDependency('snake-folder');
 }
 
