@@ -90,6 +90,7 @@ async function typeWithPad(page, session, name) {
     for (let i = 0; i < Number(name); i++) await tap(page, kButton.up);
     const note = await page.locator('#gamepad-digit').innerText();
     expect(note.startsWith(`Digit ${name}`), `the picker's note says "${note}"`);
+    await page.screenshot({path: path.join(outDir, `picker-${name}.png`)});
     await page.evaluate((b) => window.testPad.set(b, false), kButton.lb);
     expect(await page.locator('#gamepad-digit').isHidden(), 'the note stays after the release');
     return;
