@@ -141,7 +141,6 @@ void WaitThroughSdl(int64_t untilMicros) {
 
 int BackendOpenScreen(int* maxX, int* maxY) {
     if (!OpenWindow()) return grNotDetected;
-    OpenGamepads(SDL_GetWindowFromID(WindowId()));
     *maxX = kScreenWidth - 1;
     *maxY = kScreenHeight - 1;
     return grOk;
@@ -171,6 +170,8 @@ void BackendWait(int64_t untilMicros) {
         return;
     }
     SDL_Window* window = SDL_GetWindowFromID(WindowId());
+    // The pads are looked for at the first wait, after the first frame.
+    OpenGamepads(window);
     for (;;) {
         // Sleep until the window system has input, the deadline passes or
         // SDL's housekeeping is due.

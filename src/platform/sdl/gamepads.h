@@ -9,8 +9,9 @@
 #include <cstdint>
 
 // Starts SDL's game controller service, which then reports the pads already
-// plugged in and those plugged in later. Called by BackendOpenScreen once the
-// window exists; later calls do nothing.
+// plugged in and those plugged in later. Called by BackendWait at each wait
+// in the window (the first one comes after the first frame, which the
+// service's start does not delay); later calls do nothing.
 void OpenGamepads(SDL_Window* window);
 // Handles a controller event (a pad plugged in or out, a button, an axis);
 // true when it typed a key. Other events are left alone (false).
