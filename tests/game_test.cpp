@@ -725,4 +725,59 @@ TEST_F(GameTest, PauseStaysForPAndOutsideKeysAndEscEndsIt) {
     EXPECT_EQ(ReadFile("high sco.txt"), CrLfText(kTable));
 }
 
+// Looking away from the game pauses it as "p" does: the same keys after it
+// give the same game, tick for tick.
+TEST_F(GameTest, LookingAwayPausesTheGameAsPDoes) {
+    struct Run {
+        Cells snake;
+        int64_t endsAt;
+    };
+    auto play = [&](bool lookAway, Keystroke after, Keystroke last) {
+        HeadlessReset();
+        StartLevel();
+        HeadlessKeys({kRight});
+        if (lookAway) {
+            HeadlessLookAway(100000);
+        } else {
+            HeadlessKeys({Char('p')}, 100000);
+        }
+        HeadlessKeys({after}, 1000000);
+        HeadlessKeys({last}, 1000000 + 2 * kLevel0Tick + kLevel0Tick / 2);
+        RunGame(head, tail, *board, 0, 0);
+        return Run{CellsOf(*board, CellCode::Snake), HeadlessNow()};
+    };
+    // A reversal after the pause is taken as is (the snake turns into itself
+    // and Enter leaves "Game Over"); a direction goes on.
+    const std::pair<Keystroke, Keystroke> cases[] = {{kLeft, kEnter}, {kDown, kEsc}};
+    for (const auto& [after, last] : cases) {
+        SCOPED_TRACE(int{after.scan});
+        const Run typed = play(false, after, last);
+        const Run away = play(true, after, last);
+        EXPECT_EQ(away.snake, typed.snake);
+        EXPECT_EQ(away.endsAt, typed.endsAt);
+        EXPECT_GE(away.endsAt, 1000000) << "nothing moved before the key";
+    }
+    const Run typed = play(false, kRight, kEsc);
+    const Run away = play(true, kRight, kEsc);
+    EXPECT_EQ(away.snake, typed.snake);
+    EXPECT_EQ(away.endsAt, typed.endsAt);
+    EXPECT_EQ(away.snake, Row(3, 6, 9)) << "one move before the pause, two after it";
+}
+
+// A look away already answered by a key does not pause the game later: one
+// before the first key (on the menus too), and one during the pause.
+TEST_F(GameTest, ALookAwayAnsweredByAKeyDoesNotPauseAgain) {
+    StartLevel();
+    HeadlessLookAway(0);
+    HeadlessKeys({kRight}, 50000);
+    HeadlessKeys({Char('p')}, 50000 + 2 * kLevel0Tick + kLevel0Tick / 2);
+    HeadlessLookAway(1000000);
+    HeadlessKeys({kRight}, 2000000);
+    HeadlessKeys({kEsc}, 2000000 + 2 * kLevel0Tick + kLevel0Tick / 2);
+    RunGame(head, tail, *board, 0, 0);
+    EXPECT_EQ(CellsOf(*board, CellCode::Snake), Row(3, 8, 11))
+        << "three moves before the pause, two after it";
+    EXPECT_LE(HeadlessNow(), 2000000 + 4 * kLevel0Tick);
+}
+
 }  // namespace

@@ -353,9 +353,10 @@ TEST_F(ReplayTest, KeysThatAreNotGameKeysLeaveTheRunAsItWas) {
         EXPECT_EQ(BoardPicture(), plain) << c.name;
     }
 
-    // The pause key, typed the same way, does change the run: the check can fail.
+    // The pause key, typed the same way, does change the run (the game sleeps
+    // on a key wait, the snake where the pause found it): the check can fail.
     ASSERT_TRUE(EndedAs(Replay({{kRight, 0}, {Char(static_cast<char>(kKeyPause)), keyAt}}, limit),
-                        RunEnd::TimeLimit));
+                        RunEnd::WaitsForKey));
     EXPECT_NE(BoardPicture(), plain);
 }
 

@@ -60,6 +60,8 @@ uint16_t TickDelay(uint8_t speedLevel) {
 void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel, uint16_t score) {
     FailurePlace place{"RunGame"};
     uint8_t key = ReadGameKey();
+    // Looking away before the first key is answered by that key.
+    ForgetLookAway();
     bool over = false;
     for (;;) {
         // Tick: a move in the direction in force, or the pause's wait.
@@ -72,8 +74,9 @@ void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel,
             head = node;
             over = StepSnake(head, tail, board, score);
         } else if (key == kKeyPause) {
-            while (!KeyPressed()) {
-            }
+            // Asleep until a key, which the key read below takes.
+            WaitForKey();
+            ForgetLookAway();
         }
 
         // Repaint, unless the game-over screen is up.
@@ -90,6 +93,9 @@ void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel,
                 key = (!IsGameKey(code) || IsReversal(prev, code)) ? prev : code;
             }
             if (key == kKeyEsc || over) return;
+        } else if (PlayerLookedAway()) {
+            // The player looked away: a pause, as if "p" had been typed.
+            key = kKeyPause;
         }
     }
 }

@@ -1,6 +1,6 @@
 // The key code stream: a type-ahead queue of 15 keystrokes filled by the
-// backend, the pending scan code of an extended key, and the console's write
-// and line read.
+// backend, the pending scan code of an extended key, the mark of a look away,
+// and the console's write and line read.
 #include "platform/keyboard.h"
 
 #include <array>
@@ -25,6 +25,7 @@ struct KeyboardState {
     bool scanPending = false;
     uint8_t pendingScan = 0;
     int64_t lastEmptyPoll = INT64_MIN;  // when a KeyPressed last found nothing
+    bool lookedAway = false;
 };
 
 KeyboardState gKeys;
@@ -82,6 +83,26 @@ bool KeyPressed() {
     }
     gKeys.lastEmptyPoll = BackendNowMicros();
     return CodeWaiting();
+}
+
+void WaitForKey() {
+    ShowChangedScreen();
+    while (!CodeWaiting())
+        BackendWait(INT64_MAX);
+}
+
+bool PlayerLookedAway() {
+    const bool lookedAway = keys.lookedAway;
+    keys.lookedAway = false;
+    return lookedAway;
+}
+
+void ForgetLookAway() {
+    keys.lookedAway = false;
+}
+
+void MarkLookAway() {
+    keys.lookedAway = true;
 }
 
 void PushKeystroke(uint8_t ch, uint8_t scan) {

@@ -1,5 +1,6 @@
 // The keyboard and console services: the 8-bit key code stream with its
-// type-ahead queue of 15 keystrokes, and the console's write and line read.
+// type-ahead queue of 15 keystrokes, the player's looking away from the
+// window or page, and the console's write and line read.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,20 @@ uint8_t ReadKey();
 // A poll less than 1 ms after a poll that found nothing sleeps 1 ms, so a
 // polling loop does not spin a core while one poll per game tick costs no time.
 bool KeyPressed();
+// Sleeps until a code is waiting, showing a changed screen first and taking in
+// the backend's events, as ReadKey's wait does, but consumes nothing. The
+// game's pause: it costs what a menu waiting for a key costs.
+void WaitForKey();
+
+// True once after the player looked away (the window lost focus or was
+// minimised, the page was hidden) since the last call or ForgetLookAway.
+// Read by the game loop between ticks; the backend's events are taken in by
+// the waits and KeyPressed.
+bool PlayerLookedAway();
+// Forgets a look away already answered (by a key the player typed since).
+void ForgetLookAway();
+// Called by backends when the player looks away from the game.
+void MarkLookAway();
 
 // Called by backends for each keystroke: `ch` is its character code (0 for a
 // key without one), `scan` its PC scan code. Dropped when the queue is full.

@@ -9,31 +9,88 @@
 
 namespace {
 
-// The keystroke of each PC key.
-constexpr std::array<std::pair<PcKey, MappedKey>, 25> kPcKeystrokes{{
-    {PcKey::Up, {0, 72}},     {PcKey::Left, {0, 75}},     {PcKey::Right, {0, 77}},
-    {PcKey::Down, {0, 80}},   {PcKey::Home, {0, 71}},     {PcKey::End, {0, 79}},
-    {PcKey::PageUp, {0, 73}}, {PcKey::PageDown, {0, 81}}, {PcKey::Insert, {0, 82}},
-    {PcKey::Delete, {0, 83}}, {PcKey::F1, {0, 59}},       {PcKey::F2, {0, 60}},
-    {PcKey::F3, {0, 61}},     {PcKey::F4, {0, 62}},       {PcKey::F5, {0, 63}},
-    {PcKey::F6, {0, 64}},     {PcKey::F7, {0, 65}},       {PcKey::F8, {0, 66}},
-    {PcKey::F9, {0, 67}},     {PcKey::F10, {0, 68}},      {PcKey::F12, {0, 134}},
-    {PcKey::Enter, {13, 28}}, {PcKey::Esc, {27, 1}},      {PcKey::Backspace, {8, 14}},
-    {PcKey::Tab, {9, 15}},
+// A key's keystrokes alone and with Shift, Ctrl and Alt; {0, 0} where the
+// BIOS key read drops it.
+struct PcKeyRow {
+    PcKey key;
+    MappedKey plain, shift, ctrl, alt;
+};
+
+constexpr MappedKey kDropped{0, 0};
+
+constexpr std::array<PcKeyRow, 24> kPcKeys{{
+    {PcKey::Up, {0, 72}, {0, 72}, kDropped, kDropped},
+    {PcKey::Left, {0, 75}, {0, 75}, {0, 115}, kDropped},
+    {PcKey::Right, {0, 77}, {0, 77}, {0, 116}, kDropped},
+    {PcKey::Down, {0, 80}, {0, 80}, kDropped, kDropped},
+    {PcKey::Home, {0, 71}, {0, 71}, {0, 119}, kDropped},
+    {PcKey::End, {0, 79}, {0, 79}, {0, 117}, kDropped},
+    {PcKey::PageUp, {0, 73}, {0, 73}, {0, 132}, kDropped},
+    {PcKey::PageDown, {0, 81}, {0, 81}, {0, 118}, kDropped},
+    {PcKey::Insert, {0, 82}, {0, 82}, kDropped, kDropped},
+    {PcKey::Delete, {0, 83}, {0, 83}, kDropped, kDropped},
+    {PcKey::F1, {0, 59}, {0, 84}, {0, 94}, {0, 104}},
+    {PcKey::F2, {0, 60}, {0, 85}, {0, 95}, {0, 105}},
+    {PcKey::F3, {0, 61}, {0, 86}, {0, 96}, {0, 106}},
+    {PcKey::F4, {0, 62}, {0, 87}, {0, 97}, {0, 107}},
+    {PcKey::F5, {0, 63}, {0, 88}, {0, 98}, {0, 108}},
+    {PcKey::F6, {0, 64}, {0, 89}, {0, 99}, {0, 109}},
+    {PcKey::F7, {0, 65}, {0, 90}, {0, 100}, {0, 110}},
+    {PcKey::F8, {0, 66}, {0, 91}, {0, 101}, {0, 111}},
+    {PcKey::F9, {0, 67}, {0, 92}, {0, 102}, {0, 112}},
+    {PcKey::F10, {0, 68}, {0, 93}, {0, 103}, {0, 113}},
+    {PcKey::Enter, {13, 28}, {13, 28}, {10, 28}, kDropped},
+    {PcKey::Esc, {27, 1}, {27, 1}, {27, 1}, kDropped},
+    {PcKey::Backspace, {8, 14}, {8, 14}, {127, 14}, kDropped},
+    {PcKey::Tab, {9, 15}, {0, 15}, kDropped, kDropped},
 }};
 
-// The keys whose keystroke changes with Ctrl held alone.
-constexpr std::array<std::pair<PcKey, MappedKey>, 5> kCtrlKeystrokes{{
-    {PcKey::Enter, {10, 28}},
-    {PcKey::Up, {0, 141}},
-    {PcKey::Left, {0, 115}},
-    {PcKey::Right, {0, 116}},
-    {PcKey::Down, {0, 145}},
+// The cursor keys printed on the keypad's 0 to 9 and period keys; keypad 5
+// has none (Up stands in and is never used for it).
+constexpr std::array<PcKey, 11> kKeypadCursor{
+    PcKey::Insert, PcKey::End,  PcKey::Down, PcKey::PageDown, PcKey::Left,   PcKey::Up,
+    PcKey::Right,  PcKey::Home, PcKey::Up,   PcKey::PageUp,   PcKey::Delete,
+};
+constexpr int kKeypadFive = 5;
+constexpr int kKeypadPeriod = 10;
+
+// Ctrl and Alt with the main block's keys other than letters: the unshifted
+// character and the keystroke.
+constexpr std::array<std::pair<char, MappedKey>, 6> kCtrlCharacters{{
+    {'[', {27, 26}},
+    {'\\', {28, 43}},
+    {']', {29, 27}},
+    {'2', {0, 3}},
+    {'6', {30, 7}},
+    {'-', {31, 12}},
+}};
+constexpr std::array<std::pair<char, MappedKey>, 12> kAltCharacters{{
+    {'1', {0, 120}},
+    {'2', {0, 121}},
+    {'3', {0, 122}},
+    {'4', {0, 123}},
+    {'5', {0, 124}},
+    {'6', {0, 125}},
+    {'7', {0, 126}},
+    {'8', {0, 127}},
+    {'9', {0, 128}},
+    {'0', {0, 129}},
+    {'-', {0, 130}},
+    {'=', {0, 131}},
 }};
 
 // PC scan codes of the letter keys A to Z.
 constexpr std::array<uint8_t, 26> kLetterScan{30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                               49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// The keystroke paired with `c` in `table`, if any.
+template <size_t N>
+std::optional<MappedKey> Find(const std::array<std::pair<char, MappedKey>, N>& table, char c) {
+    for (const auto& [character, stroke] : table) {
+        if (character == c) return stroke;
+    }
+    return std::nullopt;
+}
 
 // Unicode code points of the code page 437 bytes 128 to 255.
 constexpr std::array<uint16_t, 128> kCp437High{
@@ -89,17 +146,42 @@ uint32_t NextCodePoint(std::string_view text, size_t& pos) {
 
 }  // namespace
 
-std::optional<MappedKey> PcKeystroke(PcKey key, bool ctrl, bool alt) {
-    if (key == PcKey::Enter && alt) return std::nullopt;
-    if (ctrl && !alt) {
-        for (const auto& [pcKey, stroke] : kCtrlKeystrokes) {
-            if (pcKey == key) return stroke;
+std::optional<MappedKey> PcKeystroke(PcKey key, KeyModifiers held) {
+    for (const PcKeyRow& row : kPcKeys) {
+        if (row.key != key) continue;
+        MappedKey stroke = row.plain;
+        if (held.alt) {
+            stroke = row.alt;
+        } else if (held.ctrl) {
+            stroke = row.ctrl;
+        } else if (held.shift) {
+            stroke = row.shift;
         }
-    }
-    for (const auto& [pcKey, stroke] : kPcKeystrokes) {
-        if (pcKey == key) return stroke;
+        if (stroke.ch == 0 && stroke.scan == 0) return std::nullopt;
+        return stroke;
     }
     return std::nullopt;
+}
+
+std::optional<MappedKey> KeypadKeystroke(int key, bool numLock, KeyModifiers held) {
+    if (key < 0 || key > kKeypadPeriod || held.alt) return std::nullopt;
+    if (!held.ctrl && numLock != held.shift) {
+        return MappedKey{static_cast<uint8_t>(key == kKeypadPeriod ? '.' : '0' + key), 0};
+    }
+    if (key == kKeypadFive) return std::nullopt;
+    return PcKeystroke(kKeypadCursor[static_cast<size_t>(key)], {false, held.ctrl, false});
+}
+
+void AltDigitTyped(AltNumber& number, int digit) {
+    number.value = (number.value * 10 + digit) % 256;
+    number.typed = true;
+}
+
+std::optional<MappedKey> AltReleased(AltNumber& number) {
+    const AltNumber typed = number;
+    number = AltNumber{};
+    if (!typed.typed || typed.value == 0) return std::nullopt;
+    return MappedKey{static_cast<uint8_t>(typed.value), 0};
 }
 
 MappedKey ModifiedLetter(int letter, bool alt) {
@@ -110,8 +192,8 @@ MappedKey ModifiedLetter(int letter, bool alt) {
 std::optional<MappedKey> ModifiedCharacterKey(char c, bool alt) {
     if (c >= 'a' && c <= 'z') return ModifiedLetter(c - 'a', alt);
     if (c >= 'A' && c <= 'Z') return ModifiedLetter(c - 'A', alt);
-    if (c == '[' && !alt) return MappedKey{27, 26};
-    return std::nullopt;
+    if (alt) return Find(kAltCharacters, c);
+    return Find(kCtrlCharacters, c);
 }
 
 std::vector<MappedKey> MapText(std::string_view utf8) {

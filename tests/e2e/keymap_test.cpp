@@ -39,6 +39,9 @@ void PrintTo(const KeyCase& c, std::ostream* out) {
         case KeyDownKind::ToggleWholeScale:
             *out << "whole-number scales";
             break;
+        case KeyDownKind::AltDigit:
+            *out << "Alt digit " << int{c.ch};
+            break;
     }
     if (c.dropText) *out << ", text dropped";
 }
@@ -63,14 +66,14 @@ const KeyCase kKeyCases[] = {
     {"Esc", SDLK_ESCAPE, KMOD_NONE, kStroke, 27, 1, false},
     {"Backspace", SDLK_BACKSPACE, KMOD_NONE, kStroke, 8, 14, false},
     {"Tab", SDLK_TAB, KMOD_NONE, kStroke, 9, 15, false},
-    {"KeypadUpNumLockOff", SDLK_KP_8, KMOD_NONE, kStroke, 0, 72, false},
-    {"KeypadDelNumLockOff", SDLK_KP_PERIOD, KMOD_NONE, kStroke, 0, 83, false},
-    {"KeypadDigitNumLockOn", SDLK_KP_8, KMOD_NUM, kIgnore, 0, 0, false},
+    {"KeypadUpNumLockOff", SDLK_KP_8, KMOD_NONE, kStroke, 0, 72, true},
+    {"KeypadDelNumLockOff", SDLK_KP_PERIOD, KMOD_NONE, kStroke, 0, 83, true},
+    {"KeypadDigitNumLockOn", SDLK_KP_8, KMOD_NUM, kStroke, '8', 0, true},
     {"CtrlA", SDLK_a, KMOD_LCTRL, kStroke, 1, 30, true},
     {"CtrlZ", SDLK_z, KMOD_RCTRL, kStroke, 26, 44, true},
     {"AltN", SDLK_n, KMOD_LALT, kStroke, 0, 49, true},
     {"CtrlAltN", SDLK_n, KMOD_LALT | KMOD_LCTRL, kStroke, 0, 49, true},
-    {"AltDigitDropsText", SDLK_5, KMOD_RALT, kIgnore, 0, 0, true},
+    {"AltDigit", SDLK_5, KMOD_RALT, kStroke, 0, 124, true},
     {"CtrlLeftBracketIsEsc", SDLK_LEFTBRACKET, KMOD_LCTRL, kStroke, 27, 26, true},
     {"LeftBracketIsText", SDLK_LEFTBRACKET, KMOD_NONE, kIgnore, 0, 0, false},
     {"CtrlEnterIsLineFeed", SDLK_RETURN, KMOD_LCTRL, kStroke, 10, 28, true},
@@ -78,16 +81,16 @@ const KeyCase kKeyCases[] = {
     {"AltEnterGivesNothing", SDLK_RETURN, KMOD_LALT, kIgnore, 0, 0, true},
     {"AltKeypadEnterGivesNothing", SDLK_KP_ENTER, KMOD_RALT, kIgnore, 0, 0, true},
     {"CtrlAltEnterGivesNothing", SDLK_RETURN, KMOD_LCTRL | KMOD_LALT, kIgnore, 0, 0, true},
-    {"CtrlUp", SDLK_UP, KMOD_LCTRL, kStroke, 0, 141, true},
+    {"CtrlUpGivesNothing", SDLK_UP, KMOD_LCTRL, kIgnore, 0, 0, true},
     {"CtrlLeft", SDLK_LEFT, KMOD_LCTRL, kStroke, 0, 115, true},
     {"CtrlRight", SDLK_RIGHT, KMOD_RCTRL, kStroke, 0, 116, true},
-    {"CtrlDown", SDLK_DOWN, KMOD_LCTRL, kStroke, 0, 145, true},
+    {"CtrlDownGivesNothing", SDLK_DOWN, KMOD_LCTRL, kIgnore, 0, 0, true},
     {"ShiftCtrlLeft", SDLK_LEFT, KMOD_LSHIFT | KMOD_LCTRL, kStroke, 0, 115, true},
-    {"CtrlKeypadUpNumLockOff", SDLK_KP_8, KMOD_LCTRL, kStroke, 0, 141, true},
+    {"CtrlKeypadUpNumLockOff", SDLK_KP_8, KMOD_LCTRL, kIgnore, 0, 0, true},
     {"CtrlKeypadLeftNumLockOff", SDLK_KP_4, KMOD_LCTRL, kStroke, 0, 115, true},
     {"CtrlKeypadRightNumLockOff", SDLK_KP_6, KMOD_LCTRL, kStroke, 0, 116, true},
-    {"CtrlKeypadDownNumLockOff", SDLK_KP_2, KMOD_LCTRL, kStroke, 0, 145, true},
-    {"CtrlKeypadDigitNumLockOn", SDLK_KP_4, KMOD_LCTRL | KMOD_NUM, kIgnore, 0, 0, true},
+    {"CtrlKeypadDownNumLockOff", SDLK_KP_2, KMOD_LCTRL, kIgnore, 0, 0, true},
+    {"CtrlKeypadDigitNumLockOn", SDLK_KP_4, KMOD_LCTRL | KMOD_NUM, kStroke, 0, 115, true},
     {"PlainLetterIsText", SDLK_h, KMOD_NONE, kIgnore, 0, 0, false},
     {"ShiftLetterIsText", SDLK_p, KMOD_LSHIFT, kIgnore, 0, 0, false},
     {"DigitIsText", SDLK_7, KMOD_NONE, kIgnore, 0, 0, false},

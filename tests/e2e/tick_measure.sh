@@ -6,8 +6,9 @@
 # the start of the tick's Delay) gives the tick periods, and their lateness
 # against 190 - 20 x level ms is printed. Then the CPU share of one core that a
 # game at levels 5 and 9 takes over 10 s, without the trace, and the X
-# server's; and the system calls a frame at level 9 (with strace, when
-# installed). Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
+# server's; the CPU share and wake-ups of the menu waiting, of a paused game
+# and of a paused game minimised; and the system calls a frame at level 9
+# (with strace, when installed). Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../../data" E2E_OUT="$build/tests/e2e/shots"
@@ -91,6 +92,41 @@ for level in 5 9; do
     e2e_keys Escape
     stop_game
 done
+
+# The CPU share of one core and the wake-ups a second (voluntary context
+# switches of all threads) of the game over 10 s, printed as $1.
+switches() { cat /proc/"$SNAKE_PID"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
+idle_share() {
+    local t0 c0 w0 t1 c1 w1
+    t0="$(cpu_us "$SNAKE_PID")"
+    c0="$(switches)"
+    w0="$(date +%s%N)"
+    sleep 10
+    t1="$(cpu_us "$SNAKE_PID")"
+    c1="$(switches)"
+    w1="$(date +%s%N)"
+    awk -v what="$1" -v t="$((t1 - t0))" -v c="$((c1 - c0))" -v ns="$((w1 - w0))" \
+        'BEGIN { s = ns / 1e9
+                 printf "%s: %.1f ms in %.2f s = %.3f %% of one core, %.1f wake-ups a second\n",
+                        what, t / 1000, s, t / 1e4 / s, c / s }'
+}
+
+echo "== CPU share and wake-ups over 10 s: the menu waiting, a game at level 9 paused with p, the paused game minimised"
+printf '\001\011' >settings.dat
+e2e_start_snake
+e2e_find_window >/dev/null
+e2e_wait_menu menu
+sleep 1
+idle_share "menu waiting"
+e2e_keys Return
+e2e_wait_board game
+e2e_keys Right p
+sleep 1
+idle_share "paused game"
+xdotool windowunmap --sync "$WID"
+sleep 1
+idle_share "paused game, window minimised (unmapped)"
+stop_game
 
 if command -v strace >/dev/null; then
     echo "== system calls of a game at level 9 over 5 s (strace -c), per frame shown"

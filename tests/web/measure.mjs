@@ -2,7 +2,7 @@
 // the time from navigation to the first menu frame over fresh loads, the
 // download's gzipped size, the main thread's CPU while the menu waits
 // (against a blank page), and at speed level 9 the tick period and the main
-// thread's share of a core, playing and paused. Usage (after scripts/web --build-only and npm ci
+// thread's share of a core, playing, paused, and hidden during a game. Usage (after scripts/web --build-only and npm ci
 // in tests/web):  node tests/web/measure.mjs [build-web/web]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -177,6 +177,17 @@ report.level9 = {
 await page.keyboard.press('p');
 await sleep(500);
 report.paused = {mainThread: await busyShare(page, pid, kIdleSeconds)};
+// A game going on (Right), then the page hidden as another tab in front
+// hides it: the game pauses.
+await page.keyboard.press('ArrowRight');
+await sleep(500);
+await page.evaluate(() => {
+  Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+  document.dispatchEvent(new Event('visibilitychange'));
+});
+await sleep(500);
+report.hiddenGame = {firstSeconds: await busyShare(page, pid, kIdleSeconds),
+                     nextSeconds: await busyShare(page, pid, kIdleSeconds)};
 await browser.close();
 server.close();
 

@@ -25,6 +25,7 @@ constexpr int64_t kOneHourMicros = int64_t{3600} * 1000 * 1000;
 struct ScriptedKey {
     int64_t at;
     Keystroke key;
+    bool lookAway = false;  // the player looks away instead of typing
 };
 
 struct HeadlessState {
@@ -55,9 +56,13 @@ bool DeliverDueKeys() {
     bool delivered = false;
     while (!gState.script.empty() && gState.script.front().at <= gState.now &&
            QueuedKeystrokes() < kTypeAheadSize) {
-        const Keystroke key = gState.script.front().key;
+        const ScriptedKey next = gState.script.front();
         gState.script.pop_front();
-        PushKeystroke(key.ch, key.scan);
+        if (next.lookAway) {
+            MarkLookAway();
+            continue;
+        }
+        PushKeystroke(next.key.ch, next.key.scan);
         delivered = true;
     }
     return delivered;
@@ -80,12 +85,12 @@ uint64_t ScreenHash() {
     return hash;
 }
 
-void Schedule(Keystroke key, int64_t at) {
+void Schedule(Keystroke key, int64_t at, bool lookAway = false) {
     // Keep the script ordered; keys of the same time stay in typing order.
     auto pos = gState.script.end();
     while (pos != gState.script.begin() && std::prev(pos)->at > at)
         --pos;
-    gState.script.insert(pos, ScriptedKey{at, key});
+    gState.script.insert(pos, ScriptedKey{at, key, lookAway});
 }
 
 }  // namespace
@@ -200,6 +205,10 @@ void HeadlessFailGraphics(int code) {
 void HeadlessKeys(std::initializer_list<Keystroke> keys, int64_t afterMicros) {
     for (const Keystroke& key : keys)
         Schedule(key, gState.now + afterMicros);
+}
+
+void HeadlessLookAway(int64_t afterMicros) {
+    Schedule(Keystroke{0, 0}, gState.now + afterMicros, true);
 }
 
 void HeadlessType(const std::string& text, int64_t afterMicros) {

@@ -56,6 +56,9 @@ void HeadlessFailGraphics(int code);
 // (a typist who waits), so scripts never lose keys; call PushKeystroke to
 // type into a full queue.
 void HeadlessKeys(std::initializer_list<Keystroke> keys, int64_t afterMicros = 0);
+// The player looks away (the window loses focus, the page is hidden)
+// `afterMicros` after the current virtual time, in the script's order.
+void HeadlessLookAway(int64_t afterMicros = 0);
 // Queues the characters of `text`, each as typed.
 void HeadlessType(const std::string& text, int64_t afterMicros = 0);
 // Lines that the console line read takes from "standard input"; none: end of input.

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/sdl/display_wait.h"
+#include "platform/sdl/gamepads.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/test_hooks.h"
 #include "platform/sdl/window.h"
@@ -22,6 +24,8 @@ namespace {
 
 // True from a press whose text must not be typed until the next press.
 bool gDropText = false;
+// The number being typed on the keypad with Alt held.
+AltNumber gAltNumber;
 bool gFirstFrameTraced = false;
 
 // The longest a wait goes without a pump even when nothing comes in: SDL keeps
@@ -43,8 +47,16 @@ bool HandleEvent(const SDL_Event& event) {
             gDropText = result.dropText;
             if (result.kind == KeyDownKind::ToggleFullScreen) ToggleFullScreen();
             if (result.kind == KeyDownKind::ToggleWholeScale) ToggleWholeScale();
+            if (result.kind == KeyDownKind::AltDigit) AltDigitTyped(gAltNumber, result.key.ch);
             if (result.kind != KeyDownKind::Keystroke) return false;
             PushKeystroke(result.key.ch, result.key.scan);
+            return true;
+        }
+        case SDL_KEYUP: {
+            if (!IsAltRelease(event.key.keysym.sym)) return false;
+            const std::optional<MappedKey> typed = AltReleased(gAltNumber);
+            if (!typed) return false;
+            PushKeystroke(typed->ch, typed->scan);
             return true;
         }
         case SDL_TEXTINPUT: {
@@ -58,9 +70,15 @@ bool HandleEvent(const SDL_Event& event) {
         }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) EndProcess(0);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                MarkLookAway();
+            }
             HandleWindowEvent(event);
             return false;
         default:
+            if (HandleGamepadEvent(event)) return true;
             HandleWindowEvent(event);
             return false;
     }
@@ -91,17 +109,18 @@ void SleepUntil(int64_t untilMicros) {
 // one precisely; returns at a keystroke or the deadline.
 void WaitThroughSdl(int64_t untilMicros) {
     for (;;) {
-        if (DrainEvents()) return;
+        if (DrainEvents() || RepeatGamepads(BackendNowMicros())) return;
         const int64_t now = BackendNowMicros();
         if (now >= untilMicros) return;
         SDL_Event event;
         int timeoutMs = -1;
-        if (untilMicros != INT64_MAX) {
-            const int64_t remaining = untilMicros - now;
+        const int64_t wake = std::min(untilMicros, GamepadsDue(now));
+        if (wake != INT64_MAX) {
+            const int64_t remaining = wake - now;
             if (remaining < 1000) {
-                SleepUntil(untilMicros);
-                DrainEvents();
-                return;
+                SleepUntil(wake);
+                if (DrainEvents() || RepeatGamepads(BackendNowMicros())) return;
+                continue;
             }
             timeoutMs = static_cast<int>(std::min<int64_t>(remaining / 1000, INT32_MAX));
         }
@@ -142,17 +161,22 @@ void BackendWait(int64_t untilMicros) {
         return;
     }
     SDL_Window* window = SDL_GetWindowFromID(WindowId());
+    // The pads are looked for at the first wait, after the first frame.
+    OpenGamepads(window);
     for (;;) {
         // Sleep until the window system has input, the deadline passes or
         // SDL's housekeeping is due.
-        const int64_t pumpDue = gLastPumpMicros + kPumpPeriodMicros;
+        // SDL's housekeeping is due, or the gamepads need a look.
+        const int64_t pumpDue =
+            std::min(gLastPumpMicros + kPumpPeriodMicros, GamepadsDue(gLastPumpMicros));
         const DisplayWait woke = WaitOnDisplay(window, std::min(untilMicros, pumpDue));
         if (woke == DisplayWait::Unavailable) {
             WaitThroughSdl(untilMicros);
             return;
         }
-        // Take it in with one pump; a keystroke ends the wait.
+        // Take it in with one pump; a keystroke or a gamepad's repeat ends the wait.
         if ((woke == DisplayWait::Input || BackendNowMicros() >= pumpDue) && DrainEvents()) return;
+        if (RepeatGamepads(BackendNowMicros())) return;
         if (BackendNowMicros() >= untilMicros) return;
     }
 }

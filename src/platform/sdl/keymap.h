@@ -16,6 +16,7 @@ enum class KeyDownKind {
     Keystroke,         // `key` goes to the keyboard queue
     ToggleFullScreen,  // F11: handled by the window, not passed on
     ToggleWholeScale,  // F12: whole-number scales only, or not; not passed on
+    AltDigit,          // a keypad digit with Alt held: `key.ch` (0 to 9) goes to AltDigitTyped
 };
 
 struct KeyDownResult {
@@ -29,3 +30,7 @@ struct KeyDownResult {
 // Maps a SDL_KEYDOWN's key symbol and modifier state (SDL_Keymod bits). Called
 // by the event loop for every press, repeats of a held key included.
 KeyDownResult MapKeyDown(SDL_Keycode sym, uint16_t mod);
+
+// True for a SDL_KEYUP of either Alt key, which ends a number typed on the
+// keypad with Alt held (AltReleased).
+bool IsAltRelease(SDL_Keycode sym);

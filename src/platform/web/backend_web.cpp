@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/backend.h"
@@ -26,6 +27,8 @@ namespace {
 // The key value and code of the keydown being mapped, written by the page.
 constexpr int kKeyTextSize = 32;
 char gKeyText[2][kKeyTextSize];
+// The number being typed on the keypad with Alt held.
+AltNumber gAltNumber;
 
 }  // namespace
 
@@ -40,8 +43,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(unsigned modifiers) {
     gKeyText[0][kKeyTextSize - 1] = '\0';
     gKeyText[1][kKeyTextSize - 1] = '\0';
     const DomKeyResult result = MapDomKey(gKeyText[0], gKeyText[1], modifiers);
+    if (result.altDigit >= 0) AltDigitTyped(gAltNumber, result.altDigit);
     if (result.pushed) PushKeystroke(result.key.ch, result.key.scan);
     return (result.claimed ? 1 : 0) | (result.pushed ? 2 : 0);
+}
+
+// Called by the page for each keyup, after it wrote the key value into
+// WebKeyText(): 1 when a keystroke went to the queue (Alt released after a
+// number typed on the keypad).
+extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyUp() {
+    gKeyText[0][kKeyTextSize - 1] = '\0';
+    if (!IsDomAltRelease(gKeyText[0])) return 0;
+    const std::optional<MappedKey> typed = AltReleased(gAltNumber);
+    if (!typed) return 0;
+    PushKeystroke(typed->ch, typed->scan);
+    return 1;
+}
+
+// Called by the page when it is hidden (another tab, a minimised browser).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebHidden() {
+    MarkLookAway();
 }
 
 int BackendOpenScreen(int* maxX, int* maxY) {

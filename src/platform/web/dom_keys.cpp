@@ -37,8 +37,26 @@ constexpr std::array<std::pair<std::string_view, PcKey>, 24> kNamedKeys{{
     {"Tab", PcKey::Tab},
 }};
 
+// The physical keys of the main block's punctuation that Ctrl or Alt change.
+constexpr std::array<std::pair<std::string_view, char>, 5> kPunctuationCodes{{
+    {"BracketLeft", '['},
+    {"BracketRight", ']'},
+    {"Backslash", '\\'},
+    {"Minus", '-'},
+    {"Equal", '='},
+}};
+
+// The keypad's digit keys 0 to 9 and its period key (10) by physical key.
+int KeypadKey(std::string_view code) {
+    if (code == "NumpadDecimal") return 10;
+    if (code.size() == 7 && code.substr(0, 6) == "Numpad" && code[6] >= '0' && code[6] <= '9') {
+        return code[6] - '0';
+    }
+    return -1;
+}
+
 bool IsFunctionKey(PcKey key) {
-    return key >= PcKey::F1 && key <= PcKey::F12;
+    return key >= PcKey::F1 && key <= PcKey::F10;
 }
 
 // The unshifted character of a key held with Ctrl or Alt: the key value when
@@ -49,7 +67,12 @@ char CharacterOf(std::string_view key, std::string_view code) {
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
         return code[3];
     }
-    if (code == "BracketLeft") return '[';
+    if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') {
+        return code[5];
+    }
+    for (const auto& [name, character] : kPunctuationCodes) {
+        if (name == code) return character;
+    }
     return 0;
 }
 
@@ -68,7 +91,7 @@ bool OneCharacter(std::string_view key) {
     return key.size() == length;
 }
 
-constexpr DomKeyResult kNothing{false, {0, 0}, false};
+constexpr DomKeyResult kNothing{false, {0, 0}, false, -1};
 
 }  // namespace
 
@@ -76,21 +99,37 @@ DomKeyResult MapDomKey(std::string_view key, std::string_view code, unsigned mod
     if ((modifiers & kDomMeta) != 0) return kNothing;
     // AltGr types the layout's character, whatever Ctrl and Alt say.
     const bool altGraph = (modifiers & kDomAltGraph) != 0;
-    const bool ctrl = !altGraph && (modifiers & kDomCtrl) != 0;
-    const bool alt = !altGraph && (modifiers & kDomAlt) != 0;
+    const KeyModifiers held{(modifiers & kDomShift) != 0, !altGraph && (modifiers & kDomCtrl) != 0,
+                            !altGraph && (modifiers & kDomAlt) != 0};
+    const bool modified = held.ctrl || held.alt;
+    const int keypad = KeypadKey(code);
+    if (keypad >= 0) {
+        if (held.alt) return {false, {0, 0}, false, keypad < 10 ? keypad : -1};
+        // The key value tells what Num Lock and Shift made of the key.
+        const bool numeric = OneCharacter(key);
+        const std::optional<MappedKey> stroke =
+            KeypadKeystroke(keypad, numeric != held.shift, held);
+        if (!stroke) return kNothing;
+        return {true, *stroke, !modified, -1};
+    }
     for (const auto& [name, pcKey] : kNamedKeys) {
         if (name != key) continue;
-        const std::optional<MappedKey> stroke = PcKeystroke(pcKey, ctrl, alt);
+        const std::optional<MappedKey> stroke = PcKeystroke(pcKey, held);
         if (!stroke) return kNothing;
-        return {true, *stroke, !ctrl && !alt && !IsFunctionKey(pcKey)};
+        return {true, *stroke, !modified && !IsFunctionKey(pcKey), -1};
     }
-    if (ctrl || alt) {
-        const std::optional<MappedKey> stroke = ModifiedCharacterKey(CharacterOf(key, code), alt);
+    if (modified) {
+        const std::optional<MappedKey> stroke =
+            ModifiedCharacterKey(CharacterOf(key, code), held.alt);
         if (!stroke) return kNothing;
-        return {true, *stroke, false};
+        return {true, *stroke, false, -1};
     }
     if (!OneCharacter(key)) return kNothing;
     const std::vector<MappedKey> typed = MapText(key);
     if (typed.empty()) return kNothing;
-    return {true, typed.front(), true};
+    return {true, typed.front(), true, -1};
+}
+
+bool IsDomAltRelease(std::string_view key) {
+    return key == "Alt";
 }

@@ -90,13 +90,26 @@ function snakePutRows(ptr, top, count) {
 function snakeKeyDown(event) {
     if (!snakeState.running || event.isComposing) return;
     var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0) |
-                    (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0);
+                    (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0) |
+                    (event.shiftKey ? 16 : 0);
     var text = Module['_WebKeyText']();
     stringToUTF8(event.key || '', text, 32);
     stringToUTF8(event.code || '', text + 32, 32);
     var result = Module['_WebKeyDown'](modifiers);
     if (result & 1) event.preventDefault();
     if (result & 2) snakeWake();
+}
+
+// Alt released after a number typed on the keypad types its character.
+function snakeKeyUp(event) {
+    if (!snakeState.running) return;
+    stringToUTF8(event.key || '', Module['_WebKeyText'](), 32);
+    if (Module['_WebKeyUp']()) snakeWake();
+}
+
+// A hidden page pauses a game (the game loop reads the mark between ticks).
+function snakeVisibility() {
+    if (snakeState.running && document.visibilityState === 'hidden') Module['_WebHidden']();
 }
 
 function snakeConsoleWrite(text) {
@@ -114,6 +127,8 @@ function snakeClockSeed() {
 function snakeEnd(status) {
     snakeState.running = false;
     window.removeEventListener('keydown', snakeKeyDown, true);
+    window.removeEventListener('keyup', snakeKeyUp, true);
+    document.removeEventListener('visibilitychange', snakeVisibility);
     Module['page'].end(status, snakeState.console);
 }
 
@@ -139,6 +154,9 @@ function snakeStart() {
     snakeState.channel.port1.onmessage = snakeWake;
     snakeState.running = true;
     window.addEventListener('keydown', snakeKeyDown, true);
+    window.addEventListener('keyup', snakeKeyUp, true);
+    document.addEventListener('visibilitychange', snakeVisibility);
+    snakePadsStart();
     removeRunDependency('snake-folder');
 }
 

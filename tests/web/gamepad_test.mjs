@@ -1,0 +1,163 @@
+// The game's page played with a gamepad alone, through a stand-in
+// navigator.getGamepads (a pad with the standard mapping whose buttons and
+// stick the test moves): the menu, the settings with a digit from the
+// shoulder button's picker (kept over a reload), and a game steered by the
+// stick into a wall; every frame after a move is the one the headless backend
+// draws for the same keys. Environment as browser_test.mjs.
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {expectFrame, launch, makeFrames, recordFrames, serve, tempDir, kWaitMs} from './lib.mjs';
+
+const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
+const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
+const dataDir = process.env.SNAKE_DATA || 'data';
+const outDir = path.resolve(process.env.WEB_OUT || tempDir('snake-web-out-'), 'gamepad');
+const seed = 20240611;
+
+// The visits' keys, each typed with the pad: the arrows by the d-pad (or the
+// stick where a visit says so), Enter by A (or Start), Esc by B (or Back), a
+// digit by the picker.
+const sessions = [
+  // 0: the menu's Down and Up, Settings, speed 7 from the picker, saved.
+  {keys: ['down', 'down', 'up', 'enter', 'down', 'enter', '7', 'esc']},
+  // 1: after a reload the speed is still 7; labyrinth 1 from the picker; a
+  // game steered down into a wall by the stick; "Game Over" left.
+  {keys: ['down', 'enter', 'enter', '1', 'esc', 'enter', 'down', 'enter'], stick: true,
+   enter: 'start', esc: 'back'},
+];
+
+// Standard mapping button numbers.
+const kButton = {a: 0, b: 1, x: 2, lb: 4, back: 8, start: 9, up: 12, down: 13, left: 14, right: 15};
+
+// In the page before its scripts: one pad whose state the test sets.
+function standInPad() {
+  const buttons = Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}));
+  const pad = {id: 'stand-in pad', index: 0, connected: true, mapping: 'standard',
+               timestamp: 0, axes: [0, 0, 0, 0], buttons};
+  navigator.getGamepads = () => [pad, null, null, null];
+  const frames = (n) => new Promise((resolve) => {
+    const step = () => (n-- <= 0 ? resolve() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  });
+  window.testPad = {
+    async set(index, pressed) {
+      buttons[index] = {pressed, touched: pressed, value: pressed ? 1 : 0};
+      pad.timestamp = performance.now();
+      await frames(3);
+    },
+    async stick(x, y) {
+      pad.axes = [x, y, 0, 0];
+      pad.timestamp = performance.now();
+      await frames(3);
+    },
+    plug() {
+      window.dispatchEvent(new Event('gamepadconnected'));
+    },
+  };
+}
+
+let passed = 0;
+let failed = 0;
+async function check(name, body) {
+  try {
+    await body();
+    passed++;
+    console.log(`ok - ${name}`);
+  } catch (error) {
+    failed++;
+    console.log(`FAIL - ${name}: ${error.message}`);
+  }
+}
+
+function expect(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+const frames = makeFrames(framesTool, dataDir, path.join(outDir, 'frames'), seed, sessions);
+const palette = new Uint8Array(fs.readFileSync(path.join(frames, 'palette.rgba')));
+const frameFile = (session, step) => path.join(frames, `${session}-${step}.frame`);
+
+async function tap(page, button) {
+  await page.evaluate((b) => window.testPad.set(b, true), button);
+  await page.evaluate((b) => window.testPad.set(b, false), button);
+}
+
+// Types one key name of a visit with the pad.
+async function typeWithPad(page, session, name) {
+  if (/^[0-9]$/.test(name)) {
+    await page.evaluate((b) => window.testPad.set(b, true), kButton.lb);
+    for (let i = 0; i < Number(name); i++) await tap(page, kButton.up);
+    const note = await page.locator('#gamepad-digit').innerText();
+    expect(note.startsWith(`Digit ${name}`), `the picker's note says "${note}"`);
+    await page.screenshot({path: path.join(outDir, `picker-${name}.png`)});
+    await page.evaluate((b) => window.testPad.set(b, false), kButton.lb);
+    expect(await page.locator('#gamepad-digit').isHidden(), 'the note stays after the release');
+    return;
+  }
+  if (name === 'enter') return tap(page, kButton[session.enter || 'a']);
+  if (name === 'esc') return tap(page, kButton[session.esc || 'b']);
+  if (session.stick) {
+    const [x, y] = {up: [0, -1], down: [0, 1], left: [-1, 0], right: [1, 0]}[name];
+    await page.evaluate(([sx, sy]) => window.testPad.stick(sx, sy), [x * 0.9, y * 0.9]);
+    await page.evaluate(() => window.testPad.stick(0, 0));
+    return;
+  }
+  return tap(page, kButton[name]);
+}
+
+// Plays visit `s` with the pad, each move once the frame before it shows.
+async function play(page, s) {
+  await expectFrame(page, frameFile(s, 0), palette, path.join(outDir, `${s}-0`));
+  await page.evaluate(() => window.testPad.plug());
+  const keys = sessions[s].keys;
+  for (let i = 0; i < keys.length; i++) {
+    await typeWithPad(page, sessions[s], keys[i]);
+    await expectFrame(page, frameFile(s, i + 1), palette, path.join(outDir, `${s}-${i + 1}`));
+  }
+}
+
+const {server, url} = await serve(pageDir);
+const address = `${url}?seed=${seed}`;
+const profile = tempDir('snake-web-pad-profile-');
+const browser = await launch(profile);
+await browser.addInitScript(recordFrames);
+await browser.addInitScript(standInPad);
+const page = browser.pages()[0] || await browser.newPage();
+const pageErrors = [];
+page.on('pageerror', (error) => pageErrors.push(error.message));
+
+try {
+  await check('the menu and the settings by gamepad alone, a digit from the shoulder ' +
+              'button\'s picker', async () => {
+    await page.goto(address);
+    await play(page, 0);
+  });
+
+  await check('after a reload the speed chosen by gamepad is kept; a game steered by the ' +
+              'stick, Start and Back for Enter and Esc', async () => {
+    await page.reload();
+    await play(page, 1);
+  });
+
+  await check('a held d-pad direction repeats as a held key does', async () => {
+    // In the menu: Down held moves the highlight on and on, one per repeat.
+    await page.evaluate(() => { window.testFrames = []; });
+    await page.evaluate((b) => window.testPad.set(b, true), kButton.down);
+    const start = Date.now();
+    await page.waitForFunction(() => window.testFrames.length >= 4, null, {timeout: kWaitMs});
+    await page.evaluate((b) => window.testPad.set(b, false), kButton.down);
+    expect(Date.now() - start >= 500, 'the repeats came before the repeat delay');
+  });
+
+  await check('no page error', async () => {
+    expect(pageErrors.length === 0, pageErrors.join('; '));
+  });
+} finally {
+  await browser.close().catch(() => {});
+  server.close();
+  fs.rmSync(profile, {recursive: true, force: true});
+}
+
+console.log(`${passed} passed, ${failed} failed`);
+process.exitCode = failed === 0 ? 0 : 1;
