@@ -92,17 +92,17 @@ void WaitForKey() {
 }
 
 bool PlayerLookedAway() {
-    const bool lookedAway = keys.lookedAway;
-    keys.lookedAway = false;
+    const bool lookedAway = gKeys.lookedAway;
+    gKeys.lookedAway = false;
     return lookedAway;
 }
 
 void ForgetLookAway() {
-    keys.lookedAway = false;
+    gKeys.lookedAway = false;
 }
 
 void MarkLookAway() {
-    keys.lookedAway = true;
+    gKeys.lookedAway = true;
 }
 
 void PushKeystroke(uint8_t ch, uint8_t scan) {
