@@ -75,6 +75,7 @@ function snakePutRows(ptr, top, count) {
         performance.mark('snake-first-frame');
     }
     snakeState.ctx.putImageData(snakeState.image, 0, 0, 0, top, 640, count);
+    snakeViewRows(top, count);
 }
 
 // Types one key as a keydown of DOM key value `key` and physical key `code`
