@@ -9,11 +9,10 @@
 // scripts/web --build-only and npm ci in tests/web):
 //   node tests/web/measure_scaling.mjs [build-web/web]
 import path from 'node:path';
-import zlib from 'node:zlib';
 
 import {chromium} from 'playwright-core';
 
-import {chromiumPath, kWaitMs, serve} from './lib.mjs';
+import {areaResample, chromiumPath, kWaitMs, serve, shownPicture} from './lib.mjs';
 
 const pageDir = path.resolve(process.argv[2] || 'build-web/web');
 const sizes = [
@@ -22,95 +21,6 @@ const sizes = [
   {name: 'phone 390 x 844 at 3', width: 390, height: 844, scale: 3, touch: true},
   {name: 'phone 844 x 390 at 3', width: 844, height: 390, scale: 3, touch: true},
 ];
-
-// The RGBA pixels of a PNG file of 8-bit RGB or RGBA (what Chromium writes).
-function decodePng(png) {
-  let at = 8;
-  let width = 0;
-  let height = 0;
-  let channels = 4;
-  const data = [];
-  while (at < png.length) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString('ascii', at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = body[9] === 6 ? 4 : 3;
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const out = new Uint8Array(width * height * 4);
-  const prev = new Uint8Array(stride);
-  const row = new Uint8Array(stride);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; i++) {
-      const a = i >= channels ? row[i - channels] : 0;
-      const b = prev[i];
-      const c = i >= channels ? prev[i - channels] : 0;
-      let p = line[i];
-      if (filter === 1) p += a;
-      else if (filter === 2) p += b;
-      else if (filter === 3) p += (a + b) >> 1;
-      else if (filter === 4) {
-        const e = a + b - c;
-        const pa = Math.abs(e - a);
-        const pb = Math.abs(e - b);
-        const pc = Math.abs(e - c);
-        p += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      row[i] = p & 255;
-    }
-    for (let x = 0; x < width; x++) {
-      for (let k = 0; k < 3; k++) out[(y * width + x) * 4 + k] = row[x * channels + k];
-      out[(y * width + x) * 4 + 3] = 255;
-    }
-    prev.set(row);
-  }
-  return {width, height, pixels: out};
-}
-
-// The exact picture at `width` x `height`: each output pixel the mean of the
-// source pixels it covers, weighted by area (one channel at a time).
-function areaResample(source, width, height) {
-  const weights = (from, to) => {
-    const table = [];
-    for (let o = 0; o < to; o++) {
-      const start = (o * from) / to;
-      const end = ((o + 1) * from) / to;
-      const parts = [];
-      for (let s = Math.floor(start); s < Math.min(Math.ceil(end), from); s++) {
-        parts.push([s, (Math.min(end, s + 1) - Math.max(start, s)) * to / from]);
-      }
-      table.push(parts);
-    }
-    return table;
-  };
-  const wx = weights(640, width);
-  const wy = weights(480, height);
-  const rows = new Float64Array(width * 480 * 3);
-  for (let y = 0; y < 480; y++) {
-    for (let x = 0; x < width; x++) {
-      for (const [s, w] of wx[x]) {
-        for (let k = 0; k < 3; k++) rows[(y * width + x) * 3 + k] += w * source[(y * 640 + s) * 4 + k];
-      }
-    }
-  }
-  const out = new Float64Array(width * height * 3);
-  for (let y = 0; y < height; y++) {
-    for (const [s, w] of wy[y]) {
-      for (let i = 0; i < width * 3; i++) out[y * width * 3 + i] += w * rows[s * width * 3 + i];
-    }
-  }
-  return out;
-}
 
 // How far a shot is from the exact picture (root mean square, 0 to 255), how
 // much of the exact picture's edge contrast it keeps (1 is as crisp as
@@ -175,28 +85,14 @@ try {
     // The board, waiting for the game's first key.
     await page.keyboard.press('Enter');
     await page.waitForTimeout(1000);
-    const picture = await page.evaluate(() => {
-      const canvas = document.getElementById('screen');
-      const r = canvas.getBoundingClientRect();
-      return {rect: [r.x, r.y, r.width, r.height],
-              pixels: Array.from(canvas.getContext('2d').getImageData(0, 0, 640, 480).data)};
-    });
-    const source = Uint8Array.from(picture.pixels);
+    const first = await shownPicture(page, size.scale);
+    const {source, width: w, height: h} = first;
     const colours = new Set();
     for (let i = 0; i < source.length; i += 4) {
       colours.add((source[i] << 16) | (source[i + 1] << 8) | source[i + 2]);
     }
-    const [x, y, w, h] = picture.rect.map((v) => Math.round(v * size.scale));
     const exact = areaResample(source, w, h);
-    const shoot = async () => {
-      const shot = decodePng(await page.screenshot({scale: 'device'}));
-      const crop = new Uint8Array(w * h * 4);
-      for (let row = 0; row < h; row++) {
-        crop.set(shot.pixels.subarray(((y + row) * shot.width + x) * 4,
-                                      ((y + row) * shot.width + x + w) * 4), row * w * 4);
-      }
-      return crop;
-    };
+    const shoot = async () => (await shownPicture(page, size.scale)).shown;
     const results = [];
     for (const rendering of ['pixelated', 'auto']) {
       await page.evaluate(showScaling, rendering);
