@@ -1,7 +1,8 @@
 // The page's touch controls, run inside snake.js: on-screen keys (a pad of
 // arrows, Enter, Esc, Pause and the digits), each a button that types its
 // key's codes as the keyboard does, and swipes on the picture that type the
-// arrow of their direction. Shown on a touch screen: a coarse pointer, or from the first touch.
+// arrow of their way. Shown on a touch screen: a coarse pointer, or from the
+// first touch on.
 
 // Each button: the element it stands in, its accessible name, what it shows,
 // and the DOM key value and physical key it types as.
@@ -14,11 +15,9 @@ var snakeTouchButtons = [
     ['touch-more', 'Pause', 'Pause', 'p', 'KeyP'],
     ['touch-more', 'Enter', 'Enter', 'Enter', 'Enter'],
 ];
-for (var snakeDigit = 1; snakeDigit <= 10; ++snakeDigit) {
-    var snakeDigitText = String(snakeDigit % 10);
-    snakeTouchButtons.push(['touch-more', snakeDigitText, snakeDigitText, snakeDigitText,
-                            'Digit' + snakeDigitText]);
-}
+'1234567890'.split('').forEach(function (digit) {
+    snakeTouchButtons.push(['touch-more', digit, digit, digit, 'Digit' + digit]);
+});
 
 // A swipe types its arrow once it has gone this many CSS pixels one way.
 var snakeSwipeDistance = 24;
@@ -28,7 +27,7 @@ function snakeTapKey(key, code) {
 }
 
 // Makes one on-screen key. It types when pressed (a finger or a mouse going
-// down); a press by other means (a screen reader, the keyboard) types at its click.
+// down); a press by other means (a screen reader) types at its click.
 function snakeAddButton(entry) {
     var button = document.createElement('button');
     button.type = 'button';
