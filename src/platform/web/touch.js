@@ -101,6 +101,11 @@ function snakeOpenTouch() {
     canvas.addEventListener('touchmove', snakeSwipeMove, {passive: true});
     canvas.addEventListener('touchend', snakeSwipeEnd, {passive: true});
     canvas.addEventListener('touchcancel', snakeSwipeEnd, {passive: true});
+    // A long press on a key or the picture opens no menu.
+    [canvas, document.getElementById('touch-pad'), document.getElementById('touch-more')]
+        .forEach(function (element) {
+            element.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+        });
     window.addEventListener('touchstart', snakeTouchOn, {capture: true, passive: true});
     var coarse = window.matchMedia('(pointer: coarse)');
     if (coarse.matches) snakeTouchOn();
