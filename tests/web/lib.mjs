@@ -1,7 +1,8 @@
 // What the browser tests and the page's measurements share: a static server
 // for the built page on 127.0.0.1, Debian's Chromium through playwright-core,
 // the expected frames made by web_frames, the canvas compared with them in the
-// page, and PNG files of both for a failure's report.
+// page, PNG files of both for a failure's report, the checks and the session
+// player of the tests, and screenshots of the picture read back.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
