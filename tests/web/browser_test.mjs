@@ -12,8 +12,9 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {dropServiceWorker, expectFrame, frameRgba, launch, makeFrames, pageKey,
-        pageShippedData, pictureHash, recordFrames, serve, storedFile, tempDir,
+import {checks, dropServiceWorker, expect, expectFrame, frameRgba, framesIn, launch, makeFrames,
+        pageKey, pageShippedData, pictureHash, playSession, recordFrames, serve, storedFile,
+        tempDir, waitForState, watch as watchErrors,
         kWaitMs} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
@@ -45,91 +46,25 @@ const sessions = [
   {keys: ['down', 'up']},
 ];
 
-let passed = 0;
-let failed = 0;
-async function check(name, body) {
-  try {
-    await body();
-    passed++;
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    failed++;
-    console.log(`FAIL - ${name}: ${error.message}`);
-  }
-}
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
+const {check, finish} = checks();
 
 const frames = makeFrames(framesTool, dataDir, path.join(outDir, 'frames'), seed, sessions);
-const palette = new Uint8Array(fs.readFileSync(path.join(frames, 'palette.rgba')));
-const frameFile = (session, step) => path.join(frames, `${session}-${step}.frame`);
-const endOf = (session) => {
-  const file = path.join(frames, `${session}.end`);
-  if (!fs.existsSync(file)) return null;
-  const text = fs.readFileSync(file, 'latin1');
-  const cut = text.indexOf('\n');
-  return {status: Number(text.slice(0, cut)), console: text.slice(cut + 1)};
-};
+const played = framesIn(frames);
+const palette = played.palette;
+const frameFile = played.file;
 
 const pageErrors = [];
-function watch(page) {
-  page.on('pageerror', (error) => pageErrors.push(`${page.url()}: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') pageErrors.push(`${page.url()}: ${message.text()}`);
-  });
-  return page;
-}
+const watch = (page) => watchErrors(page, pageErrors);
 
 function stateOf(page) {
   return page.evaluate(() => document.body.dataset.state);
 }
 
-async function waitForState(page, state) {
-  await page.waitForFunction((want) => document.body.dataset.state === want, state,
-                             {timeout: kWaitMs});
-}
-
-// The hashes of the frames the page must show after key `step` of session
-// `s`: those shown before the next wait for a key (a game's ticks), then the
-// one of that wait; a frame equal to the one before it is not shown anew.
-function framesAfterKey(s, step) {
-  const ticks = [];
-  for (let k = 1; fs.existsSync(path.join(frames, `${s}-${step}-t${k}.frame`)); k++) {
-    ticks.push(path.join(frames, `${s}-${step}-t${k}.frame`));
-  }
-  ticks.push(frameFile(s, step));
-  return distinct(ticks.map((file) => pictureHash(frameRgba(fs.readFileSync(file), palette))));
-}
-
-function distinct(hashes) {
-  return hashes.filter((hash, i) => i === 0 || hash !== hashes[i - 1]);
-}
-
-// Plays session `s` on `page` from its first frame: each key, then every
-// frame up to the next wait for a key, the last pixel for pixel; at the
-// session's end, the page's end message.
-async function play(page, s) {
-  const end = endOf(s);
-  await expectFrame(page, frameFile(s, 0), palette, path.join(outDir, `${s}-0`));
+// Plays session `s` on `page` with the keyboard.
+function play(page, s) {
   const keys = sessions[s].keys;
-  for (let i = 0; i < keys.length; i++) {
-    await page.evaluate(() => { window.testFrames = []; });
-    await page.keyboard.press(pageKey(keys[i]));
-    if (end && i === keys.length - 1) {
-      await waitForState(page, 'ended');
-      return end;
-    }
-    await expectFrame(page, frameFile(s, i + 1), palette, path.join(outDir, `${s}-${i + 1}`));
-    const shown = distinct(await page.evaluate(() => window.testFrames));
-    const want = framesAfterKey(s, i + 1);
-    expect(JSON.stringify(shown) === JSON.stringify(want),
-           `after key ${i + 1} (${keys[i]}) of visit ${s} the page showed ${shown.length} ` +
-           `frames, ${shown.filter((h, k) => h !== want[k]).length} of them not the ` +
-           `${want.length} expected`);
-  }
-  return end;
+  return playSession(page, played, s, keys, (i) => page.keyboard.press(pageKey(keys[i])),
+                     path.join(outDir, String(s)));
 }
 
 const {server, url} = await serve(pageDir);
@@ -278,29 +213,56 @@ try {
     await expectFrame(page, frameFile(5, 0), palette, path.join(outDir, 'after-keys'));
   });
 
-  await check('the picture: the largest whole-number scale that fits, crisp, centred, ' +
+  await check('the picture: the largest 4:3 area under the toolbar, crisp, centred, ' +
               're-fitted on resize', async () => {
-    const sizes = [[1400, 1000, 2], [700, 500, 1], [2000, 1500, 3], [1279, 959, 1],
-                   [1280, 960, 2], [600, 400, 1]];
-    for (const [width, height, scale] of sizes) {
+    // Window sizes and the picture's width there: the largest 4:3 area of
+    // whole pixels in the window less the toolbar's 48 px on top. Between
+    // whole scales the view shows the picture drawn at the next whole
+    // multiple and scaled smoothly down; at a whole scale the canvas shows
+    // it with square pixels.
+    const sizes = [[1400, 1000, 1268], [700, 500, 600], [2000, 1500, 1936], [1279, 959, 1212],
+                   [1280, 960, 1216], [600, 400, 468], [1280, 1008, 1280], [640, 528, 640]];
+    for (const [width, height, shownWidth] of sizes) {
       await page.setViewportSize({width, height});
-      await page.waitForFunction(([w, s]) => {
-        return document.getElementById('screen').getBoundingClientRect().width === 640 * s;
-      }, [width, scale], {timeout: kWaitMs}).catch(() => {});
+      await page.waitForFunction((w) => {
+        return document.getElementById('screen').getBoundingClientRect().width === w;
+      }, shownWidth, {timeout: kWaitMs}).catch(() => {});
       const box = await page.evaluate(() => {
         const canvas = document.getElementById('screen');
+        const view = document.getElementById('screen-view');
         const r = canvas.getBoundingClientRect();
+        const v = view.getBoundingClientRect();
         return {x: r.x, y: r.y, w: r.width, h: r.height, pixels: [canvas.width, canvas.height],
-                rendering: getComputedStyle(canvas).imageRendering};
+                rendering: getComputedStyle(canvas).imageRendering,
+                opacity: getComputedStyle(canvas).opacity, viewShown: !view.hidden,
+                view: [v.x, v.y, v.width, v.height], viewPixels: [view.width, view.height],
+                viewRendering: getComputedStyle(view).imageRendering,
+                scrolls: document.documentElement.scrollWidth > window.innerWidth ||
+                         document.documentElement.scrollHeight > window.innerHeight};
       });
       const at = `${width} x ${height}`;
-      expect(box.w === 640 * scale && box.h === 480 * scale,
-             `${at}: shown ${box.w} x ${box.h}, not at scale ${scale}`);
+      const shownHeight = shownWidth * 3 / 4;
+      expect(box.w === shownWidth && box.h === shownHeight,
+             `${at}: shown ${box.w} x ${box.h}, not ${shownWidth} x ${shownHeight}`);
       expect(Math.abs(box.x - (width - box.w) / 2) <= 0.5 &&
-                 Math.abs(box.y - (height - box.h) / 2) <= 0.5,
-             `${at}: not centred (${box.x}, ${box.y})`);
+                 Math.abs(box.y - 48 - (height - 48 - box.h) / 2) <= 0.5,
+             `${at}: not centred under the toolbar (${box.x}, ${box.y})`);
       expect(box.pixels[0] === 640 && box.pixels[1] === 480, `${at}: canvas of ${box.pixels}`);
-      expect(box.rendering === 'pixelated', `${at}: image-rendering ${box.rendering}`);
+      expect(!box.scrolls, `${at}: the page is larger than the window`);
+      if (shownWidth % 640 === 0) {
+        expect(box.rendering === 'pixelated' && box.opacity === '1' && !box.viewShown,
+               `${at}: a whole scale shown by the canvas with ${box.rendering} at opacity ` +
+               `${box.opacity}, the view ${box.viewShown ? 'shown' : 'hidden'}`);
+      } else {
+        const multiple = Math.ceil(shownWidth / 640);
+        expect(box.viewShown && box.opacity === '0' && box.viewRendering === 'auto',
+               `${at}: the view is ${box.viewShown ? 'shown' : 'hidden'} with ` +
+               `${box.viewRendering}, the canvas at opacity ${box.opacity}`);
+        expect(JSON.stringify(box.view) === JSON.stringify([box.x, box.y, box.w, box.h]),
+               `${at}: the view stands at ${box.view}, the canvas at ${[box.x, box.y, box.w, box.h]}`);
+        expect(box.viewPixels[0] === 640 * multiple && box.viewPixels[1] === 480 * multiple,
+               `${at}: the view holds ${box.viewPixels}, not ${multiple} times the picture`);
+      }
     }
     const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     expect(background === 'rgb(0, 0, 0)', `the page around the picture is ${background}`);
@@ -360,5 +322,4 @@ try {
   fs.rmSync(profile, {recursive: true, force: true});
 }
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exitCode = failed === 0 ? 0 : 1;
+finish();

@@ -1,7 +1,8 @@
 // What the browser tests and the page's measurements share: a static server
 // for the built page on 127.0.0.1, Debian's Chromium through playwright-core,
 // the expected frames made by web_frames, the canvas compared with them in the
-// page, and PNG files of both for a failure's report.
+// page, PNG files of both for a failure's report, the checks and the session
+// player of the tests, and screenshots of the picture read back.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -290,8 +291,51 @@ export function dropServiceWorker(page) {
   });
 }
 
-// The bytes of the file `name` of the game's folder as IndexedDB holds it
-// (an array of numbers), or null.
+
+// ---- Checks and visits shared by the browser tests ----
+
+// Named checks, counted: `check` runs one and logs "ok" or "FAIL" with its
+// error; `finish` logs "N passed, N failed" and sets the exit status.
+export function checks() {
+  let passed = 0;
+  let failed = 0;
+  return {
+    async check(name, body) {
+      try {
+        await body();
+        passed++;
+        console.log(`ok - ${name}`);
+      } catch (error) {
+        failed++;
+        console.log(`FAIL - ${name}: ${error.message}`);
+      }
+    },
+    finish() {
+      console.log(`${passed} passed, ${failed} failed`);
+      process.exitCode = failed === 0 ? 0 : 1;
+    },
+  };
+}
+
+export function expect(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+// Collects `page`'s script errors and console errors into `errors`.
+export function watch(page, errors) {
+  page.on('pageerror', (error) => errors.push(`${page.url()}: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(`${page.url()}: ${message.text()}`);
+  });
+  return page;
+}
+
+export async function waitForState(page, state) {
+  await page.waitForFunction((want) => document.body.dataset.state === want, state,
+                             {timeout: kWaitMs});
+}
+
+// The bytes of a file of the game's folder as IndexedDB holds it, or null.
 export function storedFile(page, name) {
   return page.evaluate((key) => new Promise((resolve, reject) => {
     const open = indexedDB.open('/snake');
@@ -302,4 +346,180 @@ export function storedFile(page, name) {
       get.onerror = () => reject(new Error(`cannot read ${key}`));
     };
   }), `/snake/${name}`);
+}
+
+function distinct(hashes) {
+  return hashes.filter((hash, i) => i === 0 || hash !== hashes[i - 1]);
+}
+
+// The frames web_frames wrote into `dir`: their palette, the frame of each
+// wait, what a session's end left, and the hashes of the frames shown after
+// a key (those before the next wait for a key, a game's ticks, then the one
+// of that wait; a frame equal to the one before it is not shown anew).
+export function framesIn(dir) {
+  const palette = new Uint8Array(fs.readFileSync(path.join(dir, 'palette.rgba')));
+  const file = (session, step) => path.join(dir, `${session}-${step}.frame`);
+  return {
+    palette,
+    file,
+    end(session) {
+      const name = path.join(dir, `${session}.end`);
+      if (!fs.existsSync(name)) return null;
+      const text = fs.readFileSync(name, 'latin1');
+      const cut = text.indexOf('\n');
+      return {status: Number(text.slice(0, cut)), console: text.slice(cut + 1)};
+    },
+    afterKey(session, step) {
+      const ticks = [];
+      for (let k = 1; fs.existsSync(path.join(dir, `${session}-${step}-t${k}.frame`)); k++) {
+        ticks.push(path.join(dir, `${session}-${step}-t${k}.frame`));
+      }
+      ticks.push(file(session, step));
+      return distinct(ticks.map((f) => pictureHash(frameRgba(fs.readFileSync(f), palette))));
+    },
+  };
+}
+
+// Plays session `s` of `frames` on `page` (which records its frames, see
+// recordFrames) from its first frame: `press(i)` gives key i of `keys`, then
+// every frame up to the next wait for a key is checked, the last pixel for
+// pixel; at the session's end, the page's end message. A failure's pictures
+// go to `report`-N-canvas.png and -expected.png. Resolves to the session's end.
+export async function playSession(page, frames, s, keys, press, report) {
+  const end = frames.end(s);
+  await expectFrame(page, frames.file(s, 0), frames.palette, `${report}-0`);
+  for (let i = 0; i < keys.length; i++) {
+    await page.evaluate(() => { window.testFrames = []; });
+    await press(i);
+    if (end && i === keys.length - 1) {
+      await waitForState(page, 'ended');
+      return end;
+    }
+    await expectFrame(page, frames.file(s, i + 1), frames.palette, `${report}-${i + 1}`);
+    // A key that changes nothing shows no frame: the one shown stays.
+    const before = pictureHash(frameRgba(fs.readFileSync(frames.file(s, i)), frames.palette));
+    const shown = distinct([before, ...await page.evaluate(() => window.testFrames)]).slice(1);
+    const want = distinct([before, ...frames.afterKey(s, i + 1)]).slice(1);
+    expect(JSON.stringify(shown) === JSON.stringify(want),
+           `after key ${i + 1} (${keys[i]}) of visit ${s} the page showed ${shown.length} ` +
+           `frames, ${shown.filter((h, k) => h !== want[k]).length} of them not the ` +
+           `${want.length} expected`);
+  }
+  return end;
+}
+
+// ---- Screenshots against the picture ----
+
+// The RGBA pixels of a PNG file of 8-bit RGB or RGBA (what Chromium writes).
+export function decodePng(png) {
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 4;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('ascii', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = new Uint8Array(width * height * 4);
+  const prev = new Uint8Array(stride);
+  const row = new Uint8Array(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? row[i - channels] : 0;
+      const b = prev[i];
+      const c = i >= channels ? prev[i - channels] : 0;
+      let p = line[i];
+      if (filter === 1) p += a;
+      else if (filter === 2) p += b;
+      else if (filter === 3) p += (a + b) >> 1;
+      else if (filter === 4) {
+        const e = a + b - c;
+        const pa = Math.abs(e - a);
+        const pb = Math.abs(e - b);
+        const pc = Math.abs(e - c);
+        p += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      row[i] = p & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      for (let k = 0; k < 3; k++) out[(y * width + x) * 4 + k] = row[x * channels + k];
+      out[(y * width + x) * 4 + 3] = 255;
+    }
+    prev.set(row);
+  }
+  return {width, height, pixels: out};
+}
+
+// The exact picture at `width` x `height`: each output pixel the mean of the
+// source pixels it covers, weighted by area (one channel at a time).
+export function areaResample(source, width, height) {
+  const weights = (from, to) => {
+    const table = [];
+    for (let o = 0; o < to; o++) {
+      const start = (o * from) / to;
+      const end = ((o + 1) * from) / to;
+      const parts = [];
+      for (let s = Math.floor(start); s < Math.min(Math.ceil(end), from); s++) {
+        parts.push([s, (Math.min(end, s + 1) - Math.max(start, s)) * to / from]);
+      }
+      table.push(parts);
+    }
+    return table;
+  };
+  const wx = weights(640, width);
+  const wy = weights(480, height);
+  const rows = new Float64Array(width * 480 * 3);
+  for (let y = 0; y < 480; y++) {
+    for (let x = 0; x < width; x++) {
+      for (const [s, w] of wx[x]) {
+        for (let k = 0; k < 3; k++) rows[(y * width + x) * 3 + k] += w * source[(y * 640 + s) * 4 + k];
+      }
+    }
+  }
+  const out = new Float64Array(width * height * 3);
+  for (let y = 0; y < height; y++) {
+    for (const [s, w] of wy[y]) {
+      for (let i = 0; i < width * 3; i++) out[y * width * 3 + i] += w * rows[s * width * 3 + i];
+    }
+  }
+  return out;
+}
+
+
+// The canvas's own picture (640 x 480 RGBA) and a screenshot, in device
+// pixels, of the area the page shows it in (`scale` device pixels per CSS
+// pixel), with that area's size.
+export async function shownPicture(page, scale) {
+  const rect = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height];
+  });
+  const source = Buffer.from(await canvasRgba(page), 'base64');
+  const [x, y, width, height] = rect.map((v) => Math.round(v * scale));
+  // The whole CSS pixels around the area, cut to it in device pixels.
+  const left = Math.floor(x / scale);
+  const top = Math.floor(y / scale);
+  const clip = {x: left, y: top, width: Math.ceil((x + width) / scale) - left,
+                height: Math.ceil((y + height) / scale) - top};
+  const shot = decodePng(await page.screenshot({scale: 'device', clip}));
+  const shown = new Uint8Array(width * height * 4);
+  for (let row = 0; row < height; row++) {
+    const from = ((y - top * scale + row) * shot.width + x - left * scale) * 4;
+    shown.set(shot.pixels.subarray(from, from + width * 4), row * width * 4);
+  }
+  return {source: new Uint8Array(source), shown, width, height};
 }

@@ -1,8 +1,9 @@
 // The page's side of the browser backend, run inside snake.js before the game
 // starts: the game's folder (kept by folder_store.js), filled from the
-// shipped files on the first visit; the canvas and its fit to the window; the
-// key listener; the sleeps of the waits; the console and the end of the game.
-// The page passes in `canvas` and the `page` hooks (index.html).
+// shipped files on the first visit; the canvas (fitted to the window by
+// layout.js); the key listeners; the sleeps of the waits; the console and the
+// end of the game. The page passes in `canvas` and the `page` hooks
+// (index.html).
 
 // The folder the game runs in: kept in IndexedDB under this name.
 var snakeFolder = '/snake';
@@ -49,27 +50,17 @@ function snakeSleep(ms) {
     });
 }
 
-// The largest whole number of device pixels per picture pixel that fits the
-// window, at least 1; the canvas is sized in CSS pixels for it.
-function snakeFit() {
-    var canvas = Module['canvas'];
-    var ratio = window.devicePixelRatio || 1;
-    var scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / 640,
-                                                 window.innerHeight * ratio / 480)));
-    canvas.style.width = (640 * scale / ratio) + 'px';
-    canvas.style.height = (480 * scale / ratio) + 'px';
-}
-
 function snakeOpenCanvas() {
     var canvas = Module['canvas'];
     if (!snakeState.ctx) {
         snakeState.ctx = canvas.getContext('2d', {alpha: false, desynchronized: true});
         if (!snakeState.ctx) return 0;
         snakeState.ctx.imageSmoothingEnabled = false;
+        snakeOpenTouch();
         window.addEventListener('resize', snakeFit);
     }
-    snakeFit();
     canvas.hidden = false;
+    snakeFit();
     return 1;
 }
 
@@ -85,6 +76,20 @@ function snakePutRows(ptr, top, count) {
         performance.mark('snake-first-frame');
     }
     snakeState.ctx.putImageData(snakeState.image, 0, 0, 0, top, 640, count);
+    snakeViewRows(top, count);
+}
+
+// Types one key as a keydown of DOM key value `key` and physical key `code`
+// with the modifier bits: the page's key map pushes its PC keystroke onto the
+// game's key queue, and a wait for a key wakes. Returns the map's bits (1: the
+// key is the page's, not the browser's; 2: a keystroke went to the queue).
+function snakeType(key, code, modifiers) {
+    var text = Module['_WebKeyText']();
+    stringToUTF8(key, text, 32);
+    stringToUTF8(code, text + 32, 32);
+    var result = Module['_WebKeyDown'](modifiers);
+    if (result & 2) snakeWake();
+    return result;
 }
 
 function snakeKeyDown(event) {
@@ -92,12 +97,7 @@ function snakeKeyDown(event) {
     var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0) |
                     (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0) |
                     (event.shiftKey ? 16 : 0);
-    var text = Module['_WebKeyText']();
-    stringToUTF8(event.key || '', text, 32);
-    stringToUTF8(event.code || '', text + 32, 32);
-    var result = Module['_WebKeyDown'](modifiers);
-    if (result & 1) event.preventDefault();
-    if (result & 2) snakeWake();
+    if (snakeType(event.key || '', event.code || '', modifiers) & 1) event.preventDefault();
 }
 
 // Alt released after a number typed on the keypad types its character.
