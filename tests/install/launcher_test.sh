@@ -190,13 +190,21 @@ links_intact() {  # links_intact DIR: every planted link is still a link
     test -z "$(find "$1" -name '.*.copy.*' ! -type l -print)" &&
         test "$(find "$1" -name '.*.copy.*' -type l -print | wc -l)" -eq 12000
 }
+# Other processes may take the planted ids first (tests run side by side), or
+# the ids may wrap round at the system's largest: then the links are planted
+# again ahead of the counter, a few times at most.
 own="$work/own home/.local/share/wriggle"
-mkdir -p "$own"
-chmod 700 "$own"
-plant_links "$own"
-run "${own%/.local/share/wriggle}" ""
+for _ in 1 2 3 4 5; do
+    rm -rf "$own"
+    mkdir -p "$own"
+    chmod 700 "$own"
+    plant_links "$own"
+    run "${own%/.local/share/wriggle}" ""
+    launcher_pid=$(cat "$work/ran-in.pid")
+    [ "$launcher_pid" -ge "$next_pid" ] && [ "$launcher_pid" -lt $((next_pid + 3000)) ] && break
+    [ "$status" -eq 0 ] || break
+done
 check "the player's own directory with planted links is played in (got $status: $out)" test "$status" -eq 0
-launcher_pid=$(cat "$work/ran-in.pid")
 check "the launcher's process id $launcher_pid has planted links" \
     test "$launcher_pid" -ge "$next_pid" -a "$launcher_pid" -lt $((next_pid + 3000))
 check "the planted links leave the player's file unchanged" \
