@@ -50,12 +50,15 @@ grid_runs() {
             }'
 }
 
-# Checks that screenshot <name> shows the game board of a picture lying at
-# screen rectangle "X Y W H": across an empty row of cells all 51 vertical
-# grid lines and down an empty column all 41 horizontal ones are visible, and
-# the frame lies where the rectangle puts it (within PLACE_TOLERANCE pixels,
-# 2 when unset).
-expect_board_at() {
+# Near: $1 and $2 differ by at most PLACE_TOLERANCE (2 when unset).
+near() { [ $(($1 - $2)) -le "${PLACE_TOLERANCE:-2}" ] && [ $(($2 - $1)) -le "${PLACE_TOLERANCE:-2}" ]; }
+
+# Prints what is wrong with screenshot <name> as the game board of a picture
+# lying at screen rectangle "X Y W H", or nothing: across an empty row of
+# cells all 51 vertical grid lines and down an empty column all 41 horizontal
+# ones must be visible, and the frame must lie where the rectangle puts it
+# (within PLACE_TOLERANCE pixels).
+board_problem() {
     local shot="$1" px="$2" py="$3" pw="$4" ph="$5" runs first last
     # Picture row 86 runs through cell row 10, column 390 down cell column 48,
     # both clear of walls, snake and food at a game's start.
@@ -63,17 +66,29 @@ expect_board_at() {
     local left=$((px + 9 * pw / 640)) right=$((px + (412 * pw + 639) / 640 - 1))
     local top=$((py + 9 * ph / 480)) bottom=$((py + (332 * ph + 479) / 480 - 1))
     read -r runs first last <<<"$(grid_runs "$shot" x "$row" "$px" $((px + pw * 420 / 640)))"
-    echo "$shot: row $row: $runs vertical lines from $first to $last (expected 51, $left to $right)"
-    [ "$runs" -eq 51 ] || fail "$shot: $runs of the 51 vertical grid lines visible"
-    [ $((first - left)) -le "${PLACE_TOLERANCE:-2}" ] && [ $((left - first)) -le "${PLACE_TOLERANCE:-2}" ] &&
-        [ $((last - right)) -le "${PLACE_TOLERANCE:-2}" ] && [ $((right - last)) -le "${PLACE_TOLERANCE:-2}" ] ||
-        fail "$shot: the board spans columns $first to $last, expected $left to $right"
+    if [ "$runs" -ne 51 ] || ! near "$first" "$left" || ! near "$last" "$right"; then
+        echo "row $row: $runs vertical lines from $first to $last (expected 51, $left to $right)"
+        return
+    fi
     read -r runs first last <<<"$(grid_runs "$shot" y "$column" "$py" $((py + 3 * ph / 4)))"
-    echo "$shot: column $column: $runs horizontal lines from $first to $last (expected 41, $top to $bottom)"
-    [ "$runs" -eq 41 ] || fail "$shot: $runs of the 41 horizontal grid lines visible"
-    [ $((first - top)) -le "${PLACE_TOLERANCE:-2}" ] && [ $((top - first)) -le "${PLACE_TOLERANCE:-2}" ] &&
-        [ $((last - bottom)) -le "${PLACE_TOLERANCE:-2}" ] && [ $((bottom - last)) -le "${PLACE_TOLERANCE:-2}" ] ||
-        fail "$shot: the board spans rows $first to $last, expected $top to $bottom"
+    if [ "$runs" -ne 41 ] || ! near "$first" "$top" || ! near "$last" "$bottom"; then
+        echo "column $column: $runs horizontal lines from $first to $last (expected 41, $top to $bottom)"
+    fi
+}
+
+# Takes screenshots of <name> with the command $2 (e2e_shot or a Wayland
+# one) until board_problem finds none for the picture at "X Y W H" ($3), for
+# at most 5 s: a window just resized may still show its old picture.
+shot_board_at() {
+    local shot="$1" take="$2" problem=""
+    for _ in $(seq 50); do
+        "$take" "$shot"
+        # shellcheck disable=SC2086 # the rectangle's four numbers
+        problem="$(board_problem "$shot" $3)"
+        [ -z "$problem" ] && echo "$shot: the board at $3 with all its grid lines" && return 0
+        sleep 0.1
+    done
+    fail "$shot: $problem"
 }
 
 # Checks that the screen outside rectangle "X Y W H" of screenshot <name>

@@ -98,19 +98,8 @@ press_f11_until() {
     wait_state "$1"
 }
 
-# Takes screenshot $1 of the output with grim until picture pixel (102, 134)
-# of the picture at "X Y W H" (output pixels), a board cell, is light green.
-shot_board() {
-    local shot="$1" px py pw ph
-    read -r px py pw ph <<<"$2"
-    for _ in $(seq 50); do
-        grim "${E2E_OUT_DIR}/${shot}.png"
-        [ "$(convert "${E2E_OUT_DIR}/${shot}.png" -crop "1x1+$((px + pw * 1025 / 6400))+$((py + ph * 1345 / 4800))" \
-            -depth 8 txt:- | grep -c '#55FF55')" -eq 1 ] && return 0
-        sleep 0.1
-    done
-    fail "$shot: no board at $2"
-}
+# Takes screenshot $1 of the output with grim.
+grim_shot() { grim "${E2E_OUT_DIR}/$1.png"; }
 
 # A keyboard for the whole run, there before the game starts, as on a
 # desktop: SDL 2.26's Wayland input can crash when the seat's first keyboard
@@ -147,7 +136,7 @@ fi
 
 # The menu: "Start Game" highlighted red at the top of the picture.
 for _ in $(seq 50); do
-    grim "${E2E_OUT_DIR}/menu.png"
+    grim_shot menu
     red="$(e2e_extent menu AA0000)"
     [ -n "$red" ] && break
     sleep 0.1
@@ -159,18 +148,14 @@ read -r rw rh rx ry <<<"$(tr 'x+' '  ' <<<"$red")"
 
 # A game, its board in the window, then in full screen and back.
 wtype -k Return
-shot_board window "$px $py $pw $ph"
-expect_board_at window "$px" "$py" "$pw" "$ph"
+shot_board_at window grim_shot "$px $py $pw $ph"
 press_f11_until ' 1$'
 full="$(expected_picture "$sw" "$sh")"
-shot_board full "$full"
+shot_board_at full grim_shot "$full"
 # shellcheck disable=SC2086 # the rectangle's four numbers
-expect_board_at full $full
-# shellcheck disable=SC2086
 expect_black_bars full $full "$sw" "$sh"
 press_f11_until ' 0$'
-shot_board back "$px $py $pw $ph"
-expect_board_at back "$px" "$py" "$pw" "$ph"
+shot_board_at back grim_shot "$px $py $pw $ph"
 kill -0 "$SNAKE_PID" 2>/dev/null || fail "the game ended"
 [ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr says $(cat "${E2E_OUT_DIR}/stderr.txt")"
 echo "PASS: scale $scale: native window ${pw}x${ph} pixels, full screen at $full"

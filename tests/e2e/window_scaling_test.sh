@@ -29,25 +29,17 @@ scale=$((sw / 640 < sh / 480 ? sw / 640 : sh / 480))
 e2e_wait_menu menu
 e2e_keys Return
 e2e_wait_board window
-expect_board_at window "$PIC_X" "$PIC_Y" $((640 * scale)) $((480 * scale))
+shot_board_at window e2e_shot "$PIC_X $PIC_Y $((640 * scale)) $((480 * scale))"
 start_board="$(e2e_board window)"
 
-# Full screen at the picture's rectangle $1: the window covers the screen and
-# the board lies there, bars black.
+# Full screen at the picture's rectangle $2: the window covers the screen, the
+# board lies there and the bars are black.
 expect_full_screen() {
-    local shot="$1" px py pw ph
-    read -r px py pw ph <<<"$2"
+    local shot="$1"
     e2e_wait_geometry "0 0 $sw $sh"
-    # Shots until the picture shows at its new place: a cell of the board
-    # (picture 102, 134) is light green.
-    for _ in $(seq 50); do
-        e2e_shot "$shot"
-        [ "$(convert "${E2E_OUT_DIR}/${shot}.png" -crop "1x1+$((px + pw * 1025 / 6400))+$((py + ph * 1345 / 4800))" \
-            -depth 8 txt:- | grep -c '#55FF55')" -eq 1 ] && break
-        sleep 0.1
-    done
-    expect_board_at "$shot" "$px" "$py" "$pw" "$ph"
-    expect_black_bars "$shot" "$px" "$py" "$pw" "$ph" "$sw" "$sh"
+    shot_board_at "$shot" e2e_shot "$2"
+    # shellcheck disable=SC2086 # the rectangle's four numbers
+    expect_black_bars "$shot" $2 "$sw" "$sh"
 }
 
 smooth="$(expected_picture "$sw" "$sh")"
@@ -65,9 +57,7 @@ expect_full_screen full-2 "$smooth"
 e2e_keys F11
 e2e_wait_geometry "$wx $wy $ww $wh"
 e2e_find_window
-sleep 0.3
-e2e_shot back
-expect_board_at back "$PIC_X" "$PIC_Y" $((640 * scale)) $((480 * scale))
+shot_board_at back e2e_shot "$PIC_X $PIC_Y $((640 * scale)) $((480 * scale))"
 [ "$(e2e_board back)" = "$start_board" ] || fail "the snake moved: F11 or F12 reached the game"
 
 # The game still takes keys: Right starts the snake.

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The widest smooth area, in surface pixels (wider surfaces get bars).
+constexpr int kMaxAreaWidth = 8192;
+
 // The taps of the `out` surface pixels an axis of `in` picture pixels fills:
 // the picture scaled by nearest neighbour to `k` x `in` (k the smallest whole
 // number with k x in >= out), then sampled bilinearly at each surface pixel's
@@ -108,37 +111,45 @@ void DrawSmooth(const PictureLayout& lay, const uint8_t* frame,
     if (c0 >= c1 || r0 >= r1) return;
     const size_t rowBytes = static_cast<size_t>(c1 - c0) * sizeof(uint32_t);
     // One picture row's colours along the surface columns c0 to c1.
+    const ScaleTap* taps = lay.columnTaps.data();
     auto line = [&](int row, uint32_t* out) {
         const uint8_t* src = frame + row * kScreenWidth;
         for (int c = c0; c < c1; ++c) {
-            const ScaleTap& t = lay.columnTaps[c];
-            *out++ = Blend(palette[src[t.a] & 15], palette[src[t.b] & 15], t.weight);
+            const ScaleTap& t = taps[c];
+            const uint32_t a = palette[src[t.a] & 15];
+            *out++ = t.weight == 0 ? a : Blend(a, palette[src[t.b] & 15], t.weight);
         }
     };
-    std::array<uint32_t, 2 * 8192> upper;
-    uint32_t* lower = upper.data() + 8192;
+    // The colours of the last two picture rows made along the columns, each
+    // made once for all the surface rows that show it (the window lives on
+    // one thread; kept out of the stack, which is probed page by page).
+    static std::array<uint32_t, 2 * kMaxAreaWidth> lines;
+    std::array<int, 2> held{-1, -1};
+    int older = 0;
+    auto lineOf = [&](int row) -> const uint32_t* {
+        for (int i = 0; i < 2; ++i)
+            if (held[i] == row) return lines.data() + i * kMaxAreaWidth;
+        const int slot = older;
+        older = 1 - older;
+        held[slot] = row;
+        line(row, lines.data() + slot * kMaxAreaWidth);
+        return lines.data() + slot * kMaxAreaWidth;
+    };
     const ptrdiff_t from = (static_cast<ptrdiff_t>(lay.picture.x) + c0) * 4;
-    int lastPlain = -1;
     for (int r = r0; r < r1; ++r) {
         const ScaleTap& t = lay.rowTaps[r];
         uint8_t* row = pixels + static_cast<ptrdiff_t>(lay.picture.y + r) * pitch + from;
         auto* dst = reinterpret_cast<uint32_t*>(row);
-        // A row of one picture row alone repeats the row above when that
-        // showed the same one; otherwise it is made, blended when it has two.
+        // A surface row of one picture row is that row's colours; one of two
+        // blends them.
+        const uint32_t* upper = lineOf(t.a);
         if (t.weight == 0) {
-            if (lastPlain == t.a && r > r0) {
-                std::memcpy(row, row - pitch, rowBytes);
-            } else {
-                line(t.a, dst);
-            }
-            lastPlain = t.a;
+            std::memcpy(dst, upper, rowBytes);
             continue;
         }
-        line(t.a, upper.data());
-        line(t.b, lower);
+        const uint32_t* lower = lineOf(t.b);
         for (int c = 0; c < c1 - c0; ++c)
             dst[c] = Blend(upper[c], lower[c], t.weight);
-        lastPlain = -1;
     }
 }
 
@@ -150,7 +161,7 @@ PictureLayout LayOutPicture(int width, int height, bool wholeOnly) {
     lay.height = height;
     const bool small = width < kScreenWidth || height < kScreenHeight;
     // The largest 4:3 area; kept within the taps' line buffers.
-    int w = std::min({width, height * kScreenWidth / kScreenHeight, 8192});
+    int w = std::min({width, height * kScreenWidth / kScreenHeight, kMaxAreaWidth});
     int h = w * kScreenHeight / kScreenWidth;
     const int whole = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
     if (wholeOnly || small || (w == whole * kScreenWidth && h == whole * kScreenHeight)) {
