@@ -16,8 +16,8 @@ import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {expectFrame, launch, makeFrames, pageKey, pageShippedData, serve, storedFile, tempDir,
-        kWaitMs} from './lib.mjs';
+import {checks, expect, expectFrame, launch, makeFrames, pageKey, pageShippedData, serve,
+        storedFile, tempDir, kWaitMs} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -28,23 +28,7 @@ const gameFiles = ['high sco.txt', 'settings.dat', 'labirint.dat', 'help.txt'];
 const pageData = pageShippedData(desktopData, path.join(outDir, 'app-shipped'));
 const pageHelp = fs.readFileSync(path.join(pageData, 'help.txt'));
 
-let passed = 0;
-let failed = 0;
-async function check(name, body) {
-  if (process.env.APP_ONLY && !name.includes(process.env.APP_ONLY)) return;
-  try {
-    await body();
-    passed++;
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    failed++;
-    console.log(`FAIL - ${name}: ${error.message}`);
-  }
-}
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
+const {check, finish} = checks(process.env.APP_ONLY);
 
 function same(a, b) {
   return JSON.stringify(a) === JSON.stringify(b);
@@ -722,5 +706,4 @@ try {
   host.close();
 }
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exitCode = failed === 0 ? 0 : 1;
+finish();

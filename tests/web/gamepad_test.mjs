@@ -7,7 +7,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {expectFrame, launch, makeFrames, recordFrames, serve, tempDir, kWaitMs} from './lib.mjs';
+import {checks, expect, expectFrame, launch, makeFrames, recordFrames, serve, tempDir,
+        kWaitMs} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -57,22 +58,7 @@ function standInPad() {
   };
 }
 
-let passed = 0;
-let failed = 0;
-async function check(name, body) {
-  try {
-    await body();
-    passed++;
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    failed++;
-    console.log(`FAIL - ${name}: ${error.message}`);
-  }
-}
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
+const {check, finish} = checks();
 
 const frames = makeFrames(framesTool, dataDir, path.join(outDir, 'frames'), seed, sessions);
 const palette = new Uint8Array(fs.readFileSync(path.join(frames, 'palette.rgba')));
@@ -159,5 +145,4 @@ try {
   fs.rmSync(profile, {recursive: true, force: true});
 }
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exitCode = failed === 0 ? 0 : 1;
+finish();

@@ -5,28 +5,13 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {launch, recordFrames, serve, tempDir, kWaitMs} from './lib.mjs';
+import {checks, expect, launch, recordFrames, serve, tempDir, kWaitMs} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const outDir = path.resolve(process.env.WEB_OUT || tempDir('snake-web-out-'), 'hidden');
 fs.mkdirSync(outDir, {recursive: true});
 
-let passed = 0;
-let failed = 0;
-async function check(name, body) {
-  try {
-    await body();
-    passed++;
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    failed++;
-    console.log(`FAIL - ${name}: ${error.message}`);
-  }
-}
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
+const {check, finish} = checks();
 
 // The page hidden (another tab in front) or shown again, as the browser
 // tells it.
@@ -104,5 +89,4 @@ try {
   fs.rmSync(profile, {recursive: true, force: true});
 }
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exitCode = failed === 0 ? 0 : 1;
+finish();

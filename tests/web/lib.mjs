@@ -295,12 +295,14 @@ export function dropServiceWorker(page) {
 // ---- Checks and visits shared by the browser tests ----
 
 // Named checks, counted: `check` runs one and logs "ok" or "FAIL" with its
-// error; `finish` logs "N passed, N failed" and sets the exit status.
-export function checks() {
+// error; `finish` logs "N passed, N failed" and sets the exit status. With
+// `only`, just the checks whose names hold that text run.
+export function checks(only = '') {
   let passed = 0;
   let failed = 0;
   return {
     async check(name, body) {
+      if (only && !name.includes(only)) return;
       try {
         await body();
         passed++;

@@ -12,8 +12,8 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {expectFrame, kWaitMs, launch, makeFrames, pageKey, recordFrames, serve,
-        tempDir} from './lib.mjs';
+import {checks, expect, expectFrame, kWaitMs, launch, makeFrames, pageKey, recordFrames,
+        serve, tempDir} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -37,22 +37,7 @@ const palette = new Uint8Array(fs.readFileSync(path.join(frames.look, 'palette.r
 const frameOf = (session, step) => path.join(frames[session], `0-${step}.frame`);
 const kDataFiles = ['high sco.txt', 'settings.dat', 'labirint.dat', 'help.txt'];
 
-let passed = 0;
-let failed = 0;
-async function check(name, body) {
-  try {
-    await body();
-    passed++;
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    failed++;
-    console.log(`FAIL - ${name}: ${error.message}`);
-  }
-}
-
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
+const {check, finish} = checks();
 
 // Installed in every page: while window.testRefuse = {how, key} is set, a put
 // (of `key` only, when given) throws QuotaExceededError ('throw') or aborts
@@ -294,5 +279,4 @@ if (mounted) {
 fs.rmSync(disk, {recursive: true, force: true});
 server.close();
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exitCode = failed === 0 ? 0 : 1;
+finish();
