@@ -103,6 +103,9 @@ xdotool windowunmap --sync "$WID"
 sleep 0.6
 xdotool windowmap --sync "$WID"
 look_back
+# The window mapped again is drawn anew from the paused game's picture: wait
+# for the board to show before it is looked at.
+e2e_wait_board restored-board
 expect_still restored
 minimised="$STILL"
 e2e_keys Right
