@@ -3,7 +3,10 @@
 # "p": the snake stays where it was, through the focus coming back, until a
 # direction key, which it then follows. On the menu a lost focus changes
 # nothing: the menu reads its keys and the game then starts moving at once.
-E2E_NAME=look_away
+# Usage: look_away_test.sh [evilwm|xfwm4], the window manager (evilwm unless
+# named).
+wm="${1:-evilwm}"
+E2E_NAME="look_away_${wm}"
 source "$(dirname "$0")/lib.sh"
 
 # Prints the snake's cells (column row, 1-based) of screenshot $1's board.
@@ -56,7 +59,7 @@ e2e_fresh_dir
 # Labyrinth 1 at speed 0: a tick of 190 ms leaves time between the steps.
 printf '\001\000' >settings.dat
 e2e_start_xvfb
-e2e_start_wm
+e2e_start_wm "$wm"
 xmessage -geometry 200x50+1000+900 "elsewhere" &
 OTHER_PID=$!
 trap 'kill "$OTHER_PID" 2>/dev/null; e2e_cleanup' EXIT
@@ -96,8 +99,8 @@ expect_moves after-down "$paused"
 [ "$(largest 2 "$MOVED")" -gt "$(largest 2 "$paused")" ] || fail "after-down: the snake did not turn down"
 
 # 3. Minimised during the game (on its way down to a wall): paused; shown
-# again, still paused until Right. The window manager here does not iconify,
-# so the window is unmapped as an iconifying window manager unmaps it.
+# again, still paused until Right. Where the window manager does not iconify
+# (evilwm), the window is unmapped as an iconifying window manager unmaps it.
 xdotool windowminimize "$WID"
 xdotool windowunmap --sync "$WID"
 sleep 0.6
