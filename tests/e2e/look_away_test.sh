@@ -3,6 +3,7 @@
 # "p": the snake stays where it was, through the focus coming back, until a
 # direction key, which it then follows. On the menu a lost focus changes
 # nothing: the menu reads its keys and the game then starts moving at once.
+# Full screen and back (F11) is no looking away: the snake keeps moving.
 # Usage: look_away_test.sh [evilwm|xfwm4], the window manager (evilwm unless
 # named).
 wm="${1:-evilwm}"
@@ -111,6 +112,20 @@ minimised="$STILL"
 e2e_keys Right
 expect_moves after-right "$minimised"
 [ "$(largest 1 "$MOVED")" -gt "$(largest 1 "$minimised")" ] || fail "after-right: the snake did not turn right"
+
+# 4. F11 during the game, on its way right to a wall: the snake moves on in
+# full screen (the screen's 1280x960 at scale 2, below a bar 32 high) and in
+# the window again.
+read -r wx wy ww wh <<<"$(e2e_window_geometry)"
+e2e_keys F11
+e2e_wait_geometry "0 0 1280 1024"
+e2e_find_window
+expect_moves full-screen "$MOVED"
+expect_moves full-screen-on "$MOVED"
+e2e_keys F11
+e2e_wait_geometry "$wx $wy $ww $wh"
+e2e_find_window
+expect_moves windowed "$MOVED"
 
 e2e_end_key Escape
 e2e_wait_menu end-menu
