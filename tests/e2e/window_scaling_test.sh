@@ -61,6 +61,8 @@ e2e_wait_geometry "$wx $wy $ww $wh"
 
 # Maximised by the window manager: the picture fills the window's largest 4:3
 # area, or its whole-number one after F12; F11 and F11 again come back to it.
+# (evilwm maximises both ways into its full screen, which F11 again leaves for
+# the window's first place.)
 if [ "$wm" = xfwm4 ]; then
     wmctrl -i -r "$WID" -b add,maximized_vert,maximized_horz
     for _ in $(seq 50); do
