@@ -64,14 +64,20 @@ e2e_wait_geometry "$wx $wy $ww $wh"
 # (evilwm maximises both ways into its full screen, which F11 again leaves for
 # the window's first place.)
 if [ "$wm" = xfwm4 ]; then
+    # The maximised place: larger than the window, and the same in two
+    # readings 0.1 s apart.
     wmctrl -i -r "$WID" -b add,maximized_vert,maximized_horz
+    place=""
     for _ in $(seq 50); do
-        read -r mx my mw mh <<<"$(e2e_window_geometry)"
-        [ "$mw" -gt "$ww" ] && [ "$mh" -gt "$wh" ] && break
         sleep 0.1
+        last="$place"
+        place="$(e2e_window_geometry)"
+        read -r mx my mw mh <<<"$place"
+        [ "$mw" -gt "$ww" ] && [ "$mh" -gt "$wh" ] && [ "$place" = "$last" ] && break
     done
     [ "$mw" -gt "$ww" ] && [ "$mh" -gt "$wh" ] || fail "maximised: the window stays ${mw}x${mh}"
-    # Whole pixels of the window's own picture rectangle, moved to the screen.
+    # The picture rectangle of the maximised window (with $1 "whole", its
+    # whole-number one) in screen coordinates.
     maximised_at() {
         local x y w h
         read -r x y w h <<<"$(expected_picture "$mw" "$mh" "${1:-}")"
