@@ -24,7 +24,7 @@ fail() {
 e2e_cleanup() {
     [ -n "$SNAKE_PID" ] && kill "$SNAKE_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && e2e_release_keys
-    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
+    [ -n "$WM_PID" ] && kill -- "-$WM_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     [ -n "$E2E_WORK" ] && rm -rf "$E2E_WORK"
     return 0
@@ -88,8 +88,8 @@ e2e_find_window() {
         sleep 0.02
     done
     [ -n "$WID" ] || fail "no window named Snake"
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    local X Y WIDTH HEIGHT
+    read -r X Y WIDTH HEIGHT <<<"$(e2e_window_geometry)"
     local sx=$((WIDTH / 640)) sy=$((HEIGHT / 480))
     PIC_SCALE=$((sx < sy ? sx : sy))
     [ "$PIC_SCALE" -ge 1 ] || fail "window ${WIDTH}x${HEIGHT} smaller than the picture"
@@ -289,19 +289,34 @@ e2e_colours() {
         sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr a-f A-F | sort -u
 }
 
-# Starts a window manager (evilwm, its settings file ignored) on the display
-# and waits until it manages windows: the root names its check window, which
-# names the manager. Its font is "fixed", which the X server has built in (its
-# default font comes from a font package that a minimal system lacks).
+# Starts a window manager on the display and waits until it manages windows:
+# the root names its check window, which names the manager. $1 picks it:
+# evilwm (the default), a minimal one, its settings file ignored, with the font
+# "fixed" that the X server has built in (its default font comes from a font
+# package that a minimal system lacks); or xfwm4, a full desktop's, without its
+# compositor or a session, on a session bus of its own for its settings
+# daemon. Each runs in a process group of its own, ended as a whole.
 e2e_start_wm() {
+    local wm="${1:-evilwm}" name check
     mkdir -p "${E2E_OUT_DIR}/wm-home"
-    HOME="${E2E_OUT_DIR}/wm-home" evilwm -fn fixed >"${E2E_OUT_DIR}/wm.log" 2>&1 &
+    case "$wm" in
+    evilwm)
+        name=evilwm
+        HOME="${E2E_OUT_DIR}/wm-home" setsid evilwm -fn fixed >"${E2E_OUT_DIR}/wm.log" 2>&1 &
+        ;;
+    xfwm4)
+        name=Xfwm4
+        HOME="${E2E_OUT_DIR}/wm-home" XDG_CONFIG_HOME="${E2E_OUT_DIR}/wm-home/config" \
+            XDG_CACHE_HOME="${E2E_OUT_DIR}/wm-home/cache" NO_AT_BRIDGE=1 \
+            setsid dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"${E2E_OUT_DIR}/wm.log" 2>&1 &
+        ;;
+    *) fail "no window manager named $wm" ;;
+    esac
     WM_PID=$!
-    local check
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         check="$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')"
-        [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q '"evilwm"' && return 0
-        kill -0 "$WM_PID" 2>/dev/null || fail "the window manager did not start"
+        [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q "\"$name\"" && return 0
+        kill -0 "$WM_PID" 2>/dev/null || fail "the window manager did not start: $(cat "${E2E_OUT_DIR}/wm.log")"
         sleep 0.05
     done
     fail "the window manager does not manage the display"
@@ -316,11 +331,11 @@ e2e_close_window() {
     xdotool key ctrl+alt+Escape
 }
 
-# Prints the window's "X Y WIDTH HEIGHT" on the screen.
+# Prints the window's "X Y WIDTH HEIGHT" on the screen, its inside without a
+# window manager's frame (xdotool's position counts a frame's title bar twice).
 e2e_window_geometry() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$WID")"
-    echo "$X $Y $WIDTH $HEIGHT"
+    xwininfo -id "$WID" | awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
 }
 
 # Waits up to 5 s for the window's geometry to read "X Y WIDTH HEIGHT".

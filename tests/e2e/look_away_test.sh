@@ -3,7 +3,11 @@
 # "p": the snake stays where it was, through the focus coming back, until a
 # direction key, which it then follows. On the menu a lost focus changes
 # nothing: the menu reads its keys and the game then starts moving at once.
-E2E_NAME=look_away
+# Full screen and back (F11) is no looking away: the snake keeps moving.
+# Usage: look_away_test.sh [evilwm|xfwm4], the window manager (evilwm unless
+# named).
+wm="${1:-evilwm}"
+E2E_NAME="look_away_${wm}"
 source "$(dirname "$0")/lib.sh"
 
 # Prints the snake's cells (column row, 1-based) of screenshot $1's board.
@@ -56,7 +60,7 @@ e2e_fresh_dir
 # Labyrinth 1 at speed 0: a tick of 190 ms leaves time between the steps.
 printf '\001\000' >settings.dat
 e2e_start_xvfb
-e2e_start_wm
+e2e_start_wm "$wm"
 xmessage -geometry 200x50+1000+900 "elsewhere" &
 OTHER_PID=$!
 trap 'kill "$OTHER_PID" 2>/dev/null; e2e_cleanup' EXIT
@@ -96,8 +100,8 @@ expect_moves after-down "$paused"
 [ "$(largest 2 "$MOVED")" -gt "$(largest 2 "$paused")" ] || fail "after-down: the snake did not turn down"
 
 # 3. Minimised during the game (on its way down to a wall): paused; shown
-# again, still paused until Right. The window manager here does not iconify,
-# so the window is unmapped as an iconifying window manager unmaps it.
+# again, still paused until Right. Where the window manager does not iconify
+# (evilwm), the window is unmapped as an iconifying window manager unmaps it.
 xdotool windowminimize "$WID"
 xdotool windowunmap --sync "$WID"
 sleep 0.6
@@ -111,6 +115,20 @@ minimised="$STILL"
 e2e_keys Right
 expect_moves after-right "$minimised"
 [ "$(largest 1 "$MOVED")" -gt "$(largest 1 "$minimised")" ] || fail "after-right: the snake did not turn right"
+
+# 4. F11 during the game, on its way right to a wall: the snake moves on in
+# full screen (the screen's 1280x960 at scale 2, below a bar 32 high) and in
+# the window again.
+read -r wx wy ww wh <<<"$(e2e_window_geometry)"
+e2e_keys F11
+e2e_wait_geometry "0 0 1280 1024"
+e2e_find_window
+expect_moves full-screen "$MOVED"
+expect_moves full-screen-on "$MOVED"
+e2e_keys F11
+e2e_wait_geometry "$wx $wy $ww $wh"
+e2e_find_window
+expect_moves windowed "$MOVED"
 
 e2e_end_key Escape
 e2e_wait_menu end-menu
