@@ -87,6 +87,22 @@ shot_board_at full grim_shot "$full"
 expect_black_bars full $full "$sw" "$sh"
 press_f11_until ' 0$'
 shot_board_at back grim_shot "$px $py $pw $ph"
+
+# The snake moves for a while, shown a changed rectangle at a time; paused,
+# the window holds exactly the pixels that a present of the whole window
+# (full screen and back) shows.
+same_pixels() { [ "$(compare -metric AE "${E2E_OUT_DIR}/$1.png" "${E2E_OUT_DIR}/$2.png" null: 2>&1)" = 0 ]; }
+wtype -k Right
+sleep 1.5
+wtype -k p
+sleep 0.5
+grim_shot moved
+same_pixels back moved && fail "the snake did not move (moved.png as back.png)"
+press_f11_until ' 1$'
+press_f11_until ' 0$'
+sleep 0.5
+grim_shot redrawn
+same_pixels moved redrawn || fail "the window's pixels differ from the whole present's (moved.png, redrawn.png)"
 kill -0 "$SNAKE_PID" 2>/dev/null || fail "the game ended"
 [ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr says $(cat "${E2E_OUT_DIR}/stderr.txt")"
 echo "PASS: scale $scale: native window ${pw}x${ph} pixels, full screen at $full"
