@@ -1,7 +1,8 @@
 // The desktop window: SDL video start-up on the first initgraph, one window for
-// the whole run, and the picture written straight into its window surface:
-// palette lookup and scale in one pass (picture_scale), letterboxed in black,
-// only changed areas rewritten and shown.
+// the whole run, and the picture written straight into its window surface
+// (on Wayland a surface shown through a renderer: renderer_present): palette
+// lookup and scale in one pass (picture_scale), letterboxed in black, only
+// changed areas rewritten and shown.
 #include "platform/sdl/window.h"
 
 #include <sys/stat.h>
