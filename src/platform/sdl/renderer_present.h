@@ -7,8 +7,9 @@
 #include <SDL.h>
 
 // Creates the renderer for `window`; the caller has set SDL_HINT_RENDER_VSYNC
-// to "0", so that a present never waits for a refresh. False when SDL has none for it; then nothing is kept. Called once
-// by the window, before its first surface.
+// to "0", so that a present never waits for a refresh. False when SDL has
+// none for it; then nothing is kept. Called once by the window, before its
+// first surface.
 bool OpenRendererPresent(SDL_Window* window);
 // Destroys the renderer, the texture and the surface (a failed start).
 void CloseRendererPresent();
