@@ -14,7 +14,7 @@ bool OpenRendererPresent(SDL_Window* window);
 // Destroys the renderer, the texture and the surface (a failed start).
 void CloseRendererPresent();
 // The 32-bit surface the window draws its picture in, the size of the
-// window's pixels: made anew (another address) when that size changed, null
+// window's pixels: made anew when that size changed, null
 // when it cannot be made. Called by the window wherever it would fetch
 // SDL's window surface.
 SDL_Surface* RendererSurface();
