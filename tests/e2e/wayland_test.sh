@@ -11,77 +11,14 @@ E2E_NAME="wayland_${scale}"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
 source "$here/scaling_lib.sh"
-
-SWAY_PID=""
-HOLD_PID=""
-wayland_cleanup() {
-    [ -n "$HOLD_PID" ] && kill "$HOLD_PID" 2>/dev/null
-    [ -n "$SNAKE_PID" ] && kill "$SNAKE_PID" 2>/dev/null && wait "$SNAKE_PID" 2>/dev/null
-    SNAKE_PID=""
-    [ -n "$SWAY_PID" ] && kill "$SWAY_PID" 2>/dev/null && wait "$SWAY_PID" 2>/dev/null
-    [ -n "$E2E_WORK" ] && rm -rf "$E2E_WORK" "${E2E_WORK}-run"
-    return 0
-}
-trap wayland_cleanup EXIT
+source "$here/sway_lib.sh"
 
 e2e_fresh_dir
 # The output: 1280 x 1024 pixels, scaled; windows of the game float, so that
 # they keep the size they ask for.
 sw=1280
 sh=1024
-run="${E2E_WORK}-run"
-mkdir -m 700 "$run"
-cat >"$run/sway.conf" <<EOF
-output HEADLESS-1 resolution ${sw}x${sh} scale ${scale}
-default_border none
-default_floating_border none
-xwayland disable
-for_window [app_id="wriggle"] floating enable
-EOF
-# sway refuses to run as root: there it runs as nobody, in a runtime
-# directory of nobody's that root's game can reach all the same.
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-    chown -R 65534:65534 "$run"
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
-export XDG_RUNTIME_DIR="$run"
-HOME="$run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    "${as_user[@]}" sway -c "$run/sway.conf" >"${E2E_OUT_DIR}/sway.log" 2>&1 &
-SWAY_PID=$!
-for _ in $(seq 100); do
-    socket="$(find "$run" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' -printf '%f\n' | head -n 1)"
-    ipc="$(find "$run" -maxdepth 1 -name 'sway-ipc.*' | head -n 1)"
-    [ -n "$socket" ] && [ -n "$ipc" ] && break
-    kill -0 "$SWAY_PID" 2>/dev/null || fail "sway did not start: $(tail -n 5 "${E2E_OUT_DIR}/sway.log")"
-    sleep 0.05
-done
-[ -n "$socket" ] && [ -n "$ipc" ] || fail "sway made no socket"
-export WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc"
-
-# Prints "app_id x y w h fullscreen" of the game's window in sway's tree
-# (logical points), or nothing before it shows.
-window_state() {
-    swaymsg -t get_tree 2>/dev/null | python3 -c '
-import json, sys
-def walk(n):
-    if n.get("app_id") == "wriggle" or n.get("name") == "Snake":
-        r = n["rect"]
-        print(n.get("app_id"), r["x"], r["y"], r["width"], r["height"], n.get("fullscreen_mode", 0))
-    for c in n.get("nodes", []) + n.get("floating_nodes", []):
-        walk(c)
-walk(json.load(sys.stdin))'
-}
-
-# Waits up to 5 s until the window's state matches the pattern $1.
-wait_state() {
-    for _ in $(seq 50); do
-        [[ "$(window_state)" =~ $1 ]] && return 0
-        sleep 0.1
-    done
-    fail "the window is '$(window_state)', expected /$1/"
-}
+sway_start "$sw" "$sh" "$scale"
 
 # Types F11 and waits until the window's state matches $1. wtype makes a
 # keyboard for each run and drops it after, and a key typed while the
@@ -101,12 +38,6 @@ press_f11_until() {
 # Takes screenshot $1 of the output with grim.
 grim_shot() { grim "${E2E_OUT_DIR}/$1.png"; }
 
-# A keyboard for the whole run, there before the game starts, as on a
-# desktop: SDL 2.26's Wayland input can crash when the seat's first keyboard
-# arrives while the window is open (wtype's own keyboards come and go).
-wtype -s 120000 &
-HOLD_PID=$!
-sleep 0.3
 "$SNAKE_BIN" </dev/null 2>"${E2E_OUT_DIR}/stderr.txt" &
 SNAKE_PID=$!
 wait_state '^wriggle '
@@ -156,6 +87,22 @@ shot_board_at full grim_shot "$full"
 expect_black_bars full $full "$sw" "$sh"
 press_f11_until ' 0$'
 shot_board_at back grim_shot "$px $py $pw $ph"
+
+# The snake moves for a while, shown a changed rectangle at a time; paused,
+# the window holds exactly the pixels that a present of the whole window
+# (full screen and back) shows.
+same_pixels() { [ "$(compare -metric AE "${E2E_OUT_DIR}/$1.png" "${E2E_OUT_DIR}/$2.png" null: 2>&1)" = 0 ]; }
+wtype -k Right
+sleep 1.5
+wtype -k p
+sleep 0.5
+grim_shot moved
+same_pixels back moved && fail "the snake did not move (moved.png as back.png)"
+press_f11_until ' 1$'
+press_f11_until ' 0$'
+sleep 0.5
+grim_shot redrawn
+same_pixels moved redrawn || fail "the window's pixels differ from the whole present's (moved.png, redrawn.png)"
 kill -0 "$SNAKE_PID" 2>/dev/null || fail "the game ended"
 [ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr says $(cat "${E2E_OUT_DIR}/stderr.txt")"
 echo "PASS: scale $scale: native window ${pw}x${ph} pixels, full screen at $full"

@@ -1,7 +1,8 @@
 // The desktop window: SDL video start-up on the first initgraph, one window for
-// the whole run, and the picture written straight into its window surface:
-// palette lookup and scale in one pass (picture_scale), letterboxed in black,
-// only changed areas rewritten and shown.
+// the whole run, and the picture written straight into its window surface
+// (on Wayland a surface shown through a renderer: renderer_present): palette
+// lookup and scale in one pass (picture_scale), letterboxed in black, only
+// changed areas rewritten and shown.
 #include "platform/sdl/window.h"
 
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "platform/icon_picture.h"
 #include "platform/sdl/changed_areas.h"
 #include "platform/sdl/picture_scale.h"
+#include "platform/sdl/renderer_present.h"
 #include "platform/sdl/test_hooks.h"
 #include "platform/sdl/x11_desktop.h"
 
@@ -47,6 +49,9 @@ struct Window {
     SDL_Rect windowedPlace{};
     // The palette in the surface's own 32-bit pixel format.
     std::array<uint32_t, 16> palette{};
+    // The picture is drawn in a surface of our own and shown through an SDL
+    // renderer (renderer_present), not in SDL's window surface.
+    bool ownPresent = false;
     // For surfaces of another depth: the ARGB picture, blitted scaled.
     SDL_Surface* staging = nullptr;
     // The frame in the surface, rows below its height held as black (index 0).
@@ -156,7 +161,7 @@ void DrawArea(const PictureArea& area) {
 // With `relayout` the place is worked out again for the same surface (the
 // scaling switch). False when the window has no surface.
 bool FetchSurface(bool relayout = false) {
-    SDL_Surface* surface = SDL_GetWindowSurface(gWin.window);
+    SDL_Surface* surface = gWin.ownPresent ? RendererSurface() : SDL_GetWindowSurface(gWin.window);
     PictureLayout& lay = gWin.layout;
     if (surface == nullptr) {
         // The next surface, whatever its address, gets the whole picture.
@@ -189,6 +194,12 @@ bool CreateWindow() {
     gWin.window = OpenSizedWindow();
     if (gWin.window == nullptr) return false;
     SetIcon(gWin.window);
+    // SDL's Wayland driver has no window framebuffer: its window surface
+    // would be shown by drawing the whole window through OpenGL every frame,
+    // which costs more than a core under a software renderer. Our own
+    // renderer's present draws only the changed rectangles there.
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "wayland")
+        gWin.ownPresent = OpenRendererPresent(gWin.window);
     gWin.surface = nullptr;
     if (!FetchSurface()) return false;
     if (!FourBytes(gWin.surface)) {
@@ -254,6 +265,8 @@ bool OpenWindow() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (InvisibleDriver(driver) && !OffscreenAllowed()) || !CreateWindow()) {
         if (gWin.staging != nullptr) SDL_FreeSurface(gWin.staging);
+        CloseRendererPresent();
+        gWin.ownPresent = false;
         if (gWin.window != nullptr) SDL_DestroyWindow(gWin.window);
         gWin.staging = nullptr;
         gWin.window = nullptr;
@@ -309,7 +322,11 @@ void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int co
 void PresentFrame(bool whole) {
     if (gWin.window == nullptr || !FetchSurface()) return;
     if (whole || gWin.wholePending) {
-        SDL_UpdateWindowSurface(gWin.window);
+        if (gWin.ownPresent) {
+            RendererPresent(nullptr, 0);
+        } else {
+            SDL_UpdateWindowSurface(gWin.window);
+        }
     } else if (gWin.pending.count > 0) {
         // Only the areas that changed, one rectangle each.
         std::array<SDL_Rect, kMaxShownAreas> shown;
@@ -318,7 +335,11 @@ void PresentFrame(bool whole) {
             shown[count] = ShownRect(gWin.layout, gWin.pending.areas[i]);
             if (shown[count].w > 0 && shown[count].h > 0) ++count;
         }
-        if (count > 0) SDL_UpdateWindowSurfaceRects(gWin.window, shown.data(), count);
+        if (count > 0 && gWin.ownPresent) {
+            RendererPresent(shown.data(), count);
+        } else if (count > 0) {
+            SDL_UpdateWindowSurfaceRects(gWin.window, shown.data(), count);
+        }
     }
     gWin.wholePending = false;
     gWin.pending.count = 0;
