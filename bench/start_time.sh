@@ -16,13 +16,33 @@ source "$here/../tests/e2e/lib.sh"
 e2e_fresh_dir
 e2e_start_xvfb
 
+# Players are not root, and libX11 keeps its Compose cache for no root process:
+# run as root, the script runs the two SDL programs as START_USER (nobody),
+# with a home of its own in the output directory. setpriv's exec counts in
+# their times; the bare X client, which opens no input method, runs without.
+as_player=()
+home="$HOME"
+if [ "$(id -u)" = 0 ]; then
+    player="${START_USER:-nobody}"
+    home="$E2E_OUT_DIR/home"
+    mkdir -p "$home"
+    chown "$player" "$home"
+    chmod 755 "$E2E_OUT_DIR"
+    as_player=(setpriv --reuid="$player" --regid="$(id -g "$player")" --clear-groups)
+fi
+
 # Prints the milliseconds from the exec of "$@" to its first-frame line, and
-# the CPU milliseconds it used.
+# the CPU milliseconds it used. With "--player" first, runs it as the player.
 first_frame_ms() {
+    local wrap=()
+    if [ "$1" = --player ]; then
+        wrap=("${as_player[@]}")
+        shift
+    fi
     local trace="$E2E_OUT_DIR/trace.txt" start_us frame_us pid cpu_ns
     : >"$trace"
     start_us=$(($(date +%s%N) / 1000))
-    SNAKE_TRACE_FIRST_FRAME=1 "$@" </dev/null 2>"$trace" &
+    HOME="$home" SNAKE_TRACE_FIRST_FRAME=1 "${wrap[@]}" "$@" </dev/null 2>"$trace" &
     pid=$!
     for _ in $(seq 500); do
         grep -q first-frame "$trace" && break
@@ -43,12 +63,13 @@ median() { awk -v c="$1" '{ print $c }' | sort -n | awk '{ v[NR] = $1 } END { pr
 # The programs take turns, so that a change in the machine's load falls on
 # all three alike. The date call before the exec costs about as long for each.
 runs="${START_RUNS:-15}"
-programs=("$SNAKE_BIN" "$build/bench/bare_sdl_window" "$build/bench/bare_window")
+programs=("--player $SNAKE_BIN" "--player $build/bench/bare_sdl_window" "$build/bench/bare_window")
 names=(game "bare SDL program" "bare X client")
 results=("" "" "")
 for _ in $(seq "$runs"); do
     for i in 0 1 2; do
-        results[i]+="$(first_frame_ms "${programs[i]}")"$'\n'
+        # shellcheck disable=SC2086 # the option and the path, without blanks
+        results[i]+="$(first_frame_ms ${programs[i]})"$'\n'
     done
 done
 report() {
