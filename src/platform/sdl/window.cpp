@@ -18,6 +18,7 @@
 #include "platform/graphics.h"
 #include "platform/icon_picture.h"
 #include "platform/sdl/changed_areas.h"
+#include "platform/sdl/compose_cache.h"
 #include "platform/sdl/picture_scale.h"
 #include "platform/sdl/renderer_present.h"
 #include "platform/sdl/test_hooks.h"
@@ -261,6 +262,8 @@ bool OpenWindow() {
     // The window's class names the desktop entry (unless the player set one).
     setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryName, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryName, 0);
+    // Parsing the Compose file for the input method is a third of SDL's start.
+    UseComposeCache();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (InvisibleDriver(driver) && !OffscreenAllowed()) || !CreateWindow()) {
