@@ -91,15 +91,40 @@ shot_board_at() {
     fail "$shot: $problem"
 }
 
-# Checks that the screen outside rectangle "X Y W H" of screenshot <name>
-# (SW x SH pixels) is black: the bars beside or above and below the picture.
-expect_black_bars() {
+# Prints what is wrong with the screen outside rectangle "X Y W H" of
+# screenshot <name> (SW x SH pixels), which must be black: the bars beside or
+# above and below the picture. Prints nothing when they are.
+bars_problem() {
     local shot="$1" px="$2" py="$3" pw="$4" ph="$5" sw="$6" sh="$7" bar colours
     for bar in "${px}x${sh}+0+0" "$((sw - px - pw))x${sh}+$((px + pw))+0" \
         "${sw}x${py}+0+0" "${sw}x$((sh - py - ph))+0+$((py + ph))"; do
         case "$bar" in 0x* | *x0+*) continue ;; esac
         colours="$(convert "${E2E_OUT_DIR}/${shot}.png" -crop "$bar" +repage -depth 8 -format %c histogram:info:- |
             sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr a-f A-F | sort -u | tr '\n' ' ')"
-        [ "$colours" = "000000 " ] || fail "$shot: the bar $bar shows the colours $colours"
+        [ "$colours" = "000000 " ] || { echo "the bar $bar shows the colours $colours"; return 0; }
     done
+}
+
+# Checks that the bars of screenshot <name> around "X Y W H" are black.
+expect_black_bars() {
+    local problem
+    problem="$(bars_problem "$@")"
+    [ -z "$problem" ] || fail "$1: $problem"
+}
+
+# shot_board_and_bars <name> <take> "X Y W H" SW SH: as shot_board_at, and
+# the bars around the picture black too. A window just switched to full
+# screen may show its old size for a frame or two before it is drawn anew.
+shot_board_and_bars() {
+    local shot="$1" take="$2" problem=""
+    for _ in $(seq 50); do
+        "$take" "$shot"
+        # shellcheck disable=SC2086 # the rectangle's four numbers
+        problem="$(board_problem "$shot" $3)"
+        # shellcheck disable=SC2086 # the rectangle's four numbers
+        [ -z "$problem" ] && problem="$(bars_problem "$shot" $3 "$4" "$5")"
+        [ -z "$problem" ] && echo "$shot: the board at $3 with all its grid lines, black bars" && return 0
+        sleep 0.1
+    done
+    fail "$shot: $problem"
 }

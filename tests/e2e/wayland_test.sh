@@ -82,9 +82,7 @@ wtype -k Return
 shot_board_at window grim_shot "$px $py $pw $ph"
 press_f11_until ' 1$'
 full="$(expected_picture "$sw" "$sh")"
-shot_board_at full grim_shot "$full"
-# shellcheck disable=SC2086 # the rectangle's four numbers
-expect_black_bars full $full "$sw" "$sh"
+shot_board_and_bars full grim_shot "$full" "$sw" "$sh"
 press_f11_until ' 0$'
 shot_board_at back grim_shot "$px $py $pw $ph"
 

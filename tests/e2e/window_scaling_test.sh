@@ -39,9 +39,7 @@ start_board="$(e2e_board window)"
 expect_full_screen() {
     local shot="$1"
     e2e_wait_geometry "0 0 $sw $sh"
-    shot_board_at "$shot" e2e_shot "$2"
-    # shellcheck disable=SC2086 # the rectangle's four numbers
-    expect_black_bars "$shot" $2 "$sw" "$sh"
+    shot_board_and_bars "$shot" e2e_shot "$2" "$sw" "$sh"
 }
 
 smooth="$(expected_picture "$sw" "$sh")"
