@@ -1,7 +1,8 @@
 // Saves where the folder's lock cannot be taken: this test program puts its
 // own flock, fsync and rename in front of the C library's (the game itself
-// has no such seam), so that the lock is refused and another copy's moves can
-// be made at chosen moments of a save.
+// has no such seam), so that the lock is refused, the save takes the lock
+// file instead, and another copy's moves (one that ignores the lock) can be
+// made at chosen moments of a save.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "game/scores.h"
+#include "platform/files.h"
 #include "shell/settings.h"
 #include "shell/state.h"
 #include "test_support.h"
@@ -144,11 +146,56 @@ TEST_F(LocklessSaveTest, WithTheLockRefusedASaveAloneStillLands) {
     MergeScore(85);
     EXPECT_EQ(ReadFile("high sco.txt"), kMergedOld);
     EXPECT_FALSE(FileExists("temp.txt"));
+    EXPECT_FALSE(FileExists(kLockFile)) << "the lock file stays after the save";
 }
 
-// Eight copies merging at once with the lock refused: each copy whose merge
-// ended without an error has its score in the table, or ten greater ones
-// that pushed it out are there.
+// A lock file left by a copy that is gone (its process id names no process,
+// or it holds no id) is taken over; one of a copy still saving is waited for.
+TEST_F(LocklessSaveTest, TheLockFileOfACopyThatIsGoneIsTakenOverALiveOnesWaitedFor) {
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    for (const std::string& stale : {std::to_string(gone) + "\n", std::string("not an id")}) {
+        SCOPED_TRACE(stale);
+        WriteFile("high sco.txt", kOldTable);
+        WriteFile(kLockFile, stale);
+        MergeScore(85);
+        EXPECT_EQ(ReadFile("high sco.txt"), kMergedOld);
+        EXPECT_FALSE(FileExists(kLockFile));
+    }
+
+    // A live copy (a child here) holds the lock file, and lets it go once it
+    // has seen the save wait: the save lands after it, on its table.
+    WriteFile("high sco.txt", kOldTable);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        WriteFile(kLockFile, std::to_string(getpid()) + "\n");
+        (void)!write(ready[1], "x", 1);
+        usleep(200'000);
+        WriteFile("high sco.txt", kOthersTable);
+        std::remove(kLockFile);
+        _exit(0);
+    }
+    char go;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    MergeScore(85);
+    ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+    EXPECT_EQ(ReadFile("high sco.txt"),
+              "500\r\n100\r\n90\r\n85\r\n80\r\n70\r\n60\r\n50\r\n40\r\n30\r\n20\r\n")
+        << "the save did not wait for the copy that held the lock file";
+    EXPECT_FALSE(FileExists(kLockFile));
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// Eight copies merging at once with the folder's lock refused: they take
+// turns through the lock file, and each copy whose merge ended without an
+// error has its score in the table, or ten greater ones that pushed it out
+// are there.
 TEST_F(LocklessSaveTest, ManyCopiesAtOnceNeverLoseAScoreSilently) {
     constexpr int kCopies = 8;
     constexpr int kGames = 30;

@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/backend.h"
@@ -416,18 +419,80 @@ void ReplaceWrittenFile(const char* from, FileId written, const char* to, const 
 
 // ---- The folder's lock ----
 
+namespace {
+
+// The process id a lock file holds, or 0 when it holds none that can be read.
+pid_t LockOwner(const char* name) {
+    const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[24] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return 0;
+    const long pid = std::strtol(text, nullptr, 10);
+    return pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+// Makes the lock file new with this process's id in it; false when another
+// copy's is there (errno EEXIST) or none can be made.
+bool MakeLockFile(FileId& made) {
+    const int fd = ::open(kLockFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    const bool written = ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+    made = IdOf(fd);
+    ::close(fd);
+    if (!written) {
+        ::unlink(kLockFile);
+        errno = EIO;
+    }
+    return written;
+}
+
+// Removes a lock file whose owner is gone (or that names none and is not
+// being written), as long as the name still holds the file looked at.
+void DropStaleLockFile() {
+    struct stat seen {};
+    if (::lstat(kLockFile, &seen) != 0) return;
+    const pid_t owner = LockOwner(kLockFile);
+    const bool gone = owner == 0 ? seen.st_size > 0 : ::kill(owner, 0) != 0 && errno == ESRCH;
+    if (!gone) return;
+    const FileId id{static_cast<uint64_t>(seen.st_dev), static_cast<uint64_t>(seen.st_ino)};
+    if (NameHolds(kLockFile, id)) ::unlink(kLockFile);
+}
+
+int64_t MonotonicMicros() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
 DirectoryLock::DirectoryLock() {
     fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        ::close(fd_);
-        fd_ = -1;
-        return;
+    if (fd_ >= 0) {
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            ::close(fd_);
+            fd_ = -1;
+            break;
+        }
+        if (fd_ >= 0) return;
     }
+    // No lock on the folder: the lock file, tried again each millisecond.
+    const int64_t until = MonotonicMicros() + kLockWaitMicros;
+    while (!MakeLockFile(file_)) {
+        if (errno != EEXIST || MonotonicMicros() >= until) return;
+        DropStaleLockFile();
+        const timespec pause{0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    ownsFile_ = true;
 }
 
 DirectoryLock::~DirectoryLock() {
     // Closing the folder's descriptor gives the lock up.
     if (fd_ >= 0) ::close(fd_);
+    if (ownsFile_ && NameHolds(kLockFile, file_)) ::unlink(kLockFile);
 }

@@ -128,8 +128,12 @@ void ReplaceWrittenFile(const char* from, FileId written, const char* to, const 
 // Holds the current folder's advisory lock from its making to the end of its
 // scope, so that copies of the game sharing the folder take turns on a save:
 // the score merge and the settings save each hold one. Waits while another
-// copy holds it; where the system offers no such lock, the save goes on
-// without it (ReplaceWrittenFile then catches a copy saving at the same time).
+// copy holds it. Where the system offers no lock on the folder (a file system
+// without locks, a folder the game may write but not read), the lock is the
+// file kLockFile, made new and holding the owner's process id, removed at the
+// end of the scope; one whose owner is gone is taken over. Only where neither
+// can be had within kLockWaitMicros does the save go on without a lock
+// (ReplaceWrittenFile then catches most clashes).
 class DirectoryLock {
   public:
     DirectoryLock();
@@ -139,4 +143,11 @@ class DirectoryLock {
 
   private:
     int fd_ = -1;
+    bool ownsFile_ = false;
+    FileId file_{};
 };
+
+// The lock file of a folder that takes no advisory lock, and how long a save
+// waits for another copy's lock file before it goes on without (microseconds).
+constexpr const char* kLockFile = "save.lck";
+constexpr int64_t kLockWaitMicros = 5'000'000;
