@@ -28,6 +28,9 @@ class DriverEnvironment : public ::testing::Environment {
         if (onDisplay == nullptr || std::strcmp(onDisplay, "1") != 0) {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SNAKE_ALLOW_OFFSCREEN", "1", 1);
+            // The driver's own framebuffer, as an X window has the server's
+            // (see window_test.cpp).
+            setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         }
     }
 };

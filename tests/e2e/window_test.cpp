@@ -37,6 +37,10 @@ class OffscreenEnvironment : public ::testing::Environment {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SNAKE_ALLOW_OFFSCREEN", "1", 1);
+        // The driver's own framebuffer, as an X window has the server's:
+        // otherwise SDL shows the window through a texture of software GL,
+        // whose threads' storage the leak checker cannot always walk.
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     }
 };
 const ::testing::Environment* const kOffscreen =
