@@ -50,7 +50,8 @@ std::vector<uint32_t> DrawIcon(int size, bool maskable) {
     const int line = std::max(1, size / 64);
     const int board = kCells * pitch + line;
     const int origin = (size - board) / 2;
-    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size, maskable ? kPaletteArgb[0] : kClear);
+    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size,
+                                 maskable ? kPaletteArgb[0] : kClear);
     for (int y = 0; y < board; ++y) {
         for (int x = 0; x < board; ++x) {
             const bool onLine = x % pitch < line || y % pitch < line;
