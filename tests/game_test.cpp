@@ -334,34 +334,19 @@ TEST_F(GameTest, TwoCopiesMergingAtOnceBothKeepTheirScores) {
     constexpr int kCopies = 2;
     constexpr int kGames = 40;
     WriteFile("high sco.txt", CrLfText(kTable));
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    std::vector<pid_t> copies;
-    for (int copy = 0; copy < kCopies; ++copy) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(start[1]);
-            char go;
-            (void)!read(start[0], &go, 1);
-            int status = 0;
-            try {
-                for (int game = 0; game < kGames; ++game)
-                    MergeScore(static_cast<uint16_t>(1000 + kCopies * game + copy));
-            } catch (const ProcessExit& exit) {
-                status = exit.status;
-            }
-            _exit(status);
+    const std::vector<int> statuses = RunCopiesAtOnce(kCopies, [&](int copy) {
+        int status = 0;
+        try {
+            for (int game = 0; game < kGames; ++game)
+                MergeScore(static_cast<uint16_t>(1000 + kCopies * game + copy));
+        } catch (const ProcessExit& exit) {
+            status = exit.status;
         }
-        copies.push_back(pid);
-    }
-    close(start[0]);
-    close(start[1]);  // both copies start now
-    for (const pid_t pid : copies) {
-        int status = -1;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        _exit(status);
+    });
+    ASSERT_EQ(statuses.size(), static_cast<std::size_t>(kCopies));
+    for (const int status : statuses)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
 
     std::vector<std::string> best;
     for (int score = 1000 + kCopies * kGames - 1; best.size() < 10; --score)

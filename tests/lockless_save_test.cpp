@@ -200,39 +200,26 @@ TEST_F(LocklessSaveTest, ManyCopiesAtOnceNeverLoseAScoreSilently) {
     constexpr int kCopies = 8;
     constexpr int kGames = 30;
     WriteFile("high sco.txt", kOldTable);
-    int start[2];
     int results[2];
-    ASSERT_EQ(pipe(start), 0);
     ASSERT_EQ(pipe(results), 0);
-    std::vector<pid_t> copies;
-    for (int copy = 0; copy < kCopies; ++copy) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(start[1]);
-            close(results[0]);
-            char go;
-            (void)!read(start[0], &go, 1);
-            for (int game = 0; game < kGames; ++game) {
-                // Distinct scores in a scrambled order, so that late merges
-                // do not always outrank early ones.
-                const int score = 200 + (copy * kGames + game) * 7919 % 65000;
-                int status = 0;
-                try {
-                    MergeScore(static_cast<uint16_t>(score));
-                } catch (const ProcessExit& exit) {
-                    status = exit.status;
-                }
-                const int record[2] = {score, status};
-                (void)!write(results[1], record, sizeof record);
+    const std::vector<int> statuses = RunCopiesAtOnce(kCopies, [&](int copy) {
+        close(results[0]);
+        for (int game = 0; game < kGames; ++game) {
+            // Distinct scores in a scrambled order, so that late merges
+            // do not always outrank early ones.
+            const int score = 200 + (copy * kGames + game) * 7919 % 65000;
+            int status = 0;
+            try {
+                MergeScore(static_cast<uint16_t>(score));
+            } catch (const ProcessExit& exit) {
+                status = exit.status;
             }
-            _exit(0);
+            const int record[2] = {score, status};
+            (void)!write(results[1], record, sizeof record);
         }
-        copies.push_back(pid);
-    }
-    close(start[0]);
+    });
+    ASSERT_EQ(statuses.size(), static_cast<std::size_t>(kCopies));
     close(results[1]);
-    close(start[1]);  // all copies start now
     std::vector<int> landed;
     int failedMerges = 0;
     int record[2];
@@ -245,10 +232,6 @@ TEST_F(LocklessSaveTest, ManyCopiesAtOnceNeverLoseAScoreSilently) {
         }
     }
     close(results[0]);
-    for (const pid_t pid : copies) {
-        int status = -1;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    }
     EXPECT_EQ(landed.size() + static_cast<std::size_t>(failedMerges),
               static_cast<std::size_t>(kCopies * kGames));
 

@@ -1,6 +1,7 @@
 // The shared test fixture: a reset backend and a private working directory.
 #include "test_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,4 +215,34 @@ std::vector<std::string> CrLfLines(const std::string& text) {
         lines.push_back(text.substr(start, end - start));
     EXPECT_EQ(start, text.size()) << "the text does not end with CR LF";
     return lines;
+}
+
+std::vector<int> RunCopiesAtOnce(int copies, const std::function<void(int copy)>& body) {
+    int start[2];
+    if (pipe(start) != 0) {
+        ADD_FAILURE() << "no pipe to start the copies with";
+        return {};
+    }
+    std::vector<pid_t> pids;
+    for (int copy = 0; copy < copies; ++copy) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(start[1]);
+            char go;
+            (void)!read(start[0], &go, 1);
+            body(copy);
+            _exit(0);
+        }
+        if (pid < 0) ADD_FAILURE() << "copy " << copy << " could not be started";
+        if (pid > 0) pids.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);  // every copy starts now
+    std::vector<int> statuses;
+    for (const pid_t pid : pids) {
+        int status = -1;
+        if (waitpid(pid, &status, 0) != pid) ADD_FAILURE() << "copy " << pid << " was lost";
+        statuses.push_back(status);
+    }
+    return statuses;
 }

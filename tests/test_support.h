@@ -87,6 +87,13 @@ RunResult RunProgram(const std::function<void()>& body);
 // any other way, adds a failure telling how and returns -1.
 int ExitStatusOf(const std::function<void()>& body);
 
+// Runs `body(copy)` for copy 0 to `copies` - 1, each in a forked process of
+// its own, all let go at one moment; waits for them all and returns their
+// statuses as waitpid gives them. A copy whose body returns exits with 0.
+// What the copies tell the test goes through files or a pipe that the test
+// reads once this returns (so at most a pipe's buffer of it).
+std::vector<int> RunCopiesAtOnce(int copies, const std::function<void(int copy)>& body);
+
 // The codes ReadKey gives until the script runs out.
 std::vector<int> DrainCodes();
 // How many file descriptors the process has open.
