@@ -16,8 +16,8 @@ import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {checks, expect, expectFrame, launch, makeFrames, pageKey, pageShippedData, serve,
-        storedFile, tempDir, kWaitMs} from './lib.mjs';
+import {checkNoPageErrors, checks, expect, expectFrame, kWaitMs, launch, makeFrames, pageKey,
+        pageShippedData, serve, storedFile, tempDir} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -697,9 +697,7 @@ try {
     await browser.close();
   });
 
-  await check('no page error', async () => {
-    expect(pageErrors.length === 0, pageErrors.join('; '));
-  });
+  await checkNoPageErrors(check, pageErrors);
 } finally {
   for (const browser of open) await browser.close().catch(() => {});
   server.close();

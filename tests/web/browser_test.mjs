@@ -12,10 +12,9 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {checks, dropServiceWorker, expect, expectFrame, frameRgba, framesIn, launch, makeFrames,
-        pageKey, pageShippedData, pictureHash, playSession, recordFrames, serve, storedFile,
-        tempDir, waitForState, watch as watchErrors,
-        kWaitMs} from './lib.mjs';
+import {checkNoPageErrors, checks, dropServiceWorker, expect, expectFrame, frameRgba, framesIn,
+        kWaitMs, launch, makeFrames, pageKey, pageShippedData, pictureHash, playSession,
+        recordFrames, serve, storedFile, tempDir, waitForState, watch as watchErrors} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -313,9 +312,7 @@ try {
     await blind.close();
   });
 
-  await check('no page error', async () => {
-    expect(pageErrors.length === 0, pageErrors.join('; '));
-  });
+  await checkNoPageErrors(check, pageErrors);
 } finally {
   await browser.close().catch(() => {});
   server.close();

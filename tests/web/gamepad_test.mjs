@@ -7,8 +7,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {checks, expect, expectFrame, launch, makeFrames, recordFrames, serve, tempDir,
-        kWaitMs} from './lib.mjs';
+import {checkNoPageErrors, checks, expect, expectFrame, kWaitMs, launch, makeFrames,
+        recordFrames, serve, tempDir} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -136,9 +136,7 @@ try {
     expect(Date.now() - start >= 500, 'the repeats came before the repeat delay');
   });
 
-  await check('no page error', async () => {
-    expect(pageErrors.length === 0, pageErrors.join('; '));
-  });
+  await checkNoPageErrors(check, pageErrors);
 } finally {
   await browser.close().catch(() => {});
   server.close();

@@ -5,7 +5,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {checks, expect, launch, recordFrames, serve, tempDir, kWaitMs} from './lib.mjs';
+import {checkNoPageErrors, checks, expect, kWaitMs, launch, recordFrames, serve, tempDir} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const outDir = path.resolve(process.env.WEB_OUT || tempDir('snake-web-out-'), 'hidden');
@@ -80,9 +80,7 @@ try {
     await page.screenshot({path: path.join(outDir, 'after-down.png')});
   });
 
-  await check('no page error', async () => {
-    expect(pageErrors.length === 0, pageErrors.join('; '));
-  });
+  await checkNoPageErrors(check, pageErrors);
 } finally {
   await browser.close().catch(() => {});
   server.close();

@@ -323,6 +323,14 @@ export function expect(condition, what) {
   if (!condition) throw new Error(what);
 }
 
+// The last check of a browser test: no page watched into `errors` (see
+// watch) had a script error or logged one.
+export function checkNoPageErrors(check, errors) {
+  return check('no page error', async () => {
+    expect(errors.length === 0, errors.join('; '));
+  });
+}
+
 // Collects `page`'s script errors and console errors into `errors`.
 export function watch(page, errors) {
   page.on('pageerror', (error) => errors.push(`${page.url()}: ${error.message}`));

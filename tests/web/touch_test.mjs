@@ -16,9 +16,9 @@ import path from 'node:path';
 
 import {chromium} from 'playwright-core';
 
-import {areaResample, checks, chromiumPath, expect, expectFrame, framesIn, kWaitMs, makeFrames,
-        playSession, recordFrames, serve, shownPicture, storedFile, tempDir, watch,
-        writePng} from './lib.mjs';
+import {areaResample, checkNoPageErrors, checks, chromiumPath, expect, expectFrame, framesIn,
+        kWaitMs, makeFrames, playSession, recordFrames, serve, shownPicture, storedFile,
+        tempDir, watch, writePng} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -422,9 +422,7 @@ try {
     fs.rmSync(profile, {recursive: true, force: true});
   }
 
-  await check('no page error', async () => {
-    expect(pageErrors.length === 0, pageErrors.join('; '));
-  });
+  await checkNoPageErrors(check, pageErrors);
 } finally {
   await browser.close().catch(() => {});
   server.close();
