@@ -3,7 +3,7 @@
 # its output at desktop scale $1 (1, 1.5 or 2): the app id names the desktop
 # entry; the window floats at the largest whole-number scale that fits, in the
 # output's own pixels; the menu and then a game's board show with every grid
-# line, typed with wtype; F11 fills the output (largest 4:3 area, black bars)
+# line, typed with wtype; a held key repeats during the hold; F11 fills the output (largest 4:3 area, black bars)
 # and F11 again gives the window back. Screenshots with grim, in the output's
 # pixels. Usage: wayland_test.sh SCALE
 scale="$1"
@@ -77,6 +77,32 @@ read -r rw rh rx ry <<<"$(tr 'x+' '  ' <<<"$red")"
 [ "$rx" -ge "$px" ] && [ "$ry" -ge "$py" ] && [ $((ry + rh)) -le $((py + ph * 85 / 480)) ] &&
     [ $((rx + rw)) -le $((px + pw)) ] || fail "menu: 'Start Game' at $red, outside the picture's top"
 
+same_pixels() { [ "$(compare -metric AE "${E2E_OUT_DIR}/$1.png" "${E2E_OUT_DIR}/$2.png" null: 2>&1)" = 0 ]; }
+
+# A held key repeats while it is held, as on X: the program makes the repeats
+# at its pumps, so the highlight must move on during the hold, not all at once
+# when the key comes up. Then Up until "Start Game" is highlighted again.
+wtype -P Down -s 2500 -p Down &
+hold=$!
+sleep 1
+grim_shot held0
+changes=0
+for i in $(seq 8); do
+    sleep 0.1
+    grim_shot "held$i"
+    same_pixels "held$((i - 1))" "held$i" || changes=$((changes + 1))
+done
+wait "$hold"
+echo "held Down: the menu changed $changes times in 8 shots during the hold"
+[ "$changes" -ge 2 ] || fail "a held Down did not repeat during the hold (held0.png to held8.png)"
+for _ in $(seq 6); do
+    grim_shot menu_again
+    [ "$(e2e_extent menu_again AA0000)" = "$red" ] && break
+    wtype -k Up
+    sleep 0.2
+done
+[ "$(e2e_extent menu_again AA0000)" = "$red" ] || fail "'Start Game' is not highlighted again (menu_again.png)"
+
 # A game, its board in the window, then in full screen and back.
 wtype -k Return
 shot_board_at window grim_shot "$px $py $pw $ph"
@@ -89,7 +115,6 @@ shot_board_at back grim_shot "$px $py $pw $ph"
 # The snake moves for a while, shown a changed rectangle at a time; paused,
 # the window holds exactly the pixels that a present of the whole window
 # (full screen and back) shows.
-same_pixels() { [ "$(compare -metric AE "${E2E_OUT_DIR}/$1.png" "${E2E_OUT_DIR}/$2.png" null: 2>&1)" = 0 ]; }
 wtype -k Right
 sleep 1.5
 wtype -k p

@@ -164,8 +164,7 @@ void BackendWait(int64_t untilMicros) {
     // The pads are looked for at the first wait, after the first frame.
     OpenGamepads(window);
     for (;;) {
-        // Sleep until the window system has input, the deadline passes or
-        // SDL's housekeeping is due.
+        // Sleep until the window system has input, the deadline passes,
         // SDL's housekeeping is due, or the gamepads need a look.
         const int64_t pumpDue =
             std::min(gLastPumpMicros + kPumpPeriodMicros, GamepadsDue(gLastPumpMicros));

@@ -1,11 +1,13 @@
-// The wait on the X connection: a look at the event queues already filled,
-// then a ppoll on its socket with the deadline as a timeout in nanoseconds, so
-// that a wait pumps SDL's events only when input has come.
+// The wait on the display connection, X's or Wayland's: a look at the event
+// queues already filled, then a ppoll on its socket with the deadline as a
+// timeout in nanoseconds, so that a wait pumps SDL's events only when input
+// has come.
 #include "platform/sdl/display_wait.h"
 
 #include <SDL_syswm.h>
 #include <poll.h>
 #include <time.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,15 +19,19 @@ namespace {
 
 constexpr int64_t kPreciseMicros = 50000;
 constexpr int64_t kFinalStepMicros = 1000;
+// On Wayland a held key repeats in the program, at SDL's pumps: while one is
+// down a wait ends this often for a pump, so that no repeat comes late.
+constexpr int64_t kRepeatLookMicros = 2000;
 
-// The window's X connection, or null under another driver; looked up once,
-// as the one window lives for the whole run.
+// The window's X or Wayland connection, or neither under another driver;
+// looked up once, as the one window lives for the whole run.
 struct Connection {
     bool known = false;
     int fd = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
     Display* display = nullptr;
 #endif
+    wl_display* wayland = nullptr;
 };
 
 Connection& ConnectionOf(SDL_Window* window) {
@@ -40,7 +46,18 @@ Connection& ConnectionOf(SDL_Window* window) {
         connection.fd = ConnectionNumber(connection.display);
     }
 #endif
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_WAYLAND) {
+        connection.wayland = info.info.wl.display;
+        connection.fd = wl_display_get_fd(connection.wayland);
+    }
     return connection;
+}
+
+// True while a key is held down.
+bool KeyHeld() {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    return std::any_of(state, state + count, [](Uint8 down) { return down != 0; });
 }
 
 // Input already read from the connection: events in SDL's queue, or in
@@ -55,14 +72,20 @@ bool InputTakenIn(const Connection& connection) {
     return false;
 }
 
-}  // namespace
-
-DisplayWait WaitOnDisplay(SDL_Window* window, int64_t untilMicros) {
-    const Connection& connection = ConnectionOf(window);
-    if (connection.fd < 0) return DisplayWait::Unavailable;
-    if (InputTakenIn(connection)) return DisplayWait::Input;
+// Waits on the socket itself, to the microsecond, as long as nothing has come
+// for SDL. On Wayland the socket is read here while a read is prepared, so
+// that what comes only for our own queue (the present's released buffers)
+// does not end the wait; SDL's pump finds the rest queued.
+DisplayWait PollConnection(const Connection& connection, int64_t untilMicros) {
+    wl_display* wayland = connection.wayland;
     pollfd socket{connection.fd, POLLIN, 0};
     for (;;) {
+        // Events already queued for SDL are input; the socket is read only
+        // with a read prepared.
+        if (wayland != nullptr) {
+            if (wl_display_prepare_read(wayland) != 0) return DisplayWait::Input;
+            wl_display_flush(wayland);
+        }
         timespec timeout{};
         timespec* limit = nullptr;
         if (untilMicros != INT64_MAX) {
@@ -80,9 +103,34 @@ DisplayWait WaitOnDisplay(SDL_Window* window, int64_t untilMicros) {
             limit = &timeout;
         }
         const int ready = ppoll(&socket, 1, limit, nullptr);
+        if (wayland != nullptr) {
+            if (ready > 0 && (socket.revents & POLLIN) != 0) {
+                // Read into the queues; what came for SDL ends the wait above.
+                if (wl_display_read_events(wayland) != 0) return DisplayWait::Input;
+                continue;
+            }
+            wl_display_cancel_read(wayland);
+        }
         // A hang-up or an error is input too: the pump lets SDL and Xlib see it.
         if (ready > 0) return DisplayWait::Input;
         if (ready < 0 && errno != EINTR) return DisplayWait::Unavailable;
         if (BackendNowMicros() >= untilMicros) return DisplayWait::Deadline;
     }
+}
+
+}  // namespace
+
+DisplayWait WaitOnDisplay(SDL_Window* window, int64_t untilMicros) {
+    const Connection& connection = ConnectionOf(window);
+    if (connection.fd < 0) return DisplayWait::Unavailable;
+    if (InputTakenIn(connection)) return DisplayWait::Input;
+    if (connection.wayland != nullptr && KeyHeld()) {
+        // The repeat look is a pump's turn, as input would be.
+        const int64_t look = BackendNowMicros() + kRepeatLookMicros;
+        if (look < untilMicros) {
+            const DisplayWait woke = PollConnection(connection, look);
+            return woke == DisplayWait::Deadline ? DisplayWait::Input : woke;
+        }
+    }
+    return PollConnection(connection, untilMicros);
 }

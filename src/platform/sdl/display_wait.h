@@ -1,6 +1,7 @@
-// Sleeping on the display connection itself: until the window system has
-// input for the program or a deadline passes, to the microsecond, without
-// taking events in. Only the SDL backend uses this header.
+// Sleeping on the display connection itself, X's or Wayland's: until the
+// window system has input for the program or a deadline passes, to the
+// microsecond, without taking events in. Only the SDL backend uses this
+// header.
 #pragma once
 
 #include <SDL.h>
@@ -15,9 +16,12 @@ enum class DisplayWait {
 };
 
 // Sleeps until the window system has input for `window`'s program (events in
-// SDL's or Xlib's queue, or data on the X connection) or the monotonic clock
-// (BackendNowMicros) reaches `untilMicros` (INT64_MAX: no deadline); a
-// deadline already past still looks for input once. Returns Unavailable at
-// once under drivers other than X11, where the caller waits through SDL.
-// Called by BackendWait, which pumps the events only after Input.
+// SDL's, Xlib's or the Wayland library's queue, or data on the X connection;
+// on Wayland the data is read here and only what it brings for SDL counts) or
+// the monotonic clock (BackendNowMicros) reaches `untilMicros` (INT64_MAX: no
+// deadline); a deadline already past still looks for input once. On Wayland,
+// while a key is held, returns Input every 2 ms, as SDL makes that key's
+// repeats at its pumps. Returns Unavailable at once under drivers other than
+// X11 and Wayland, where the caller waits through SDL. Called by BackendWait,
+// which pumps the events only after Input.
 DisplayWait WaitOnDisplay(SDL_Window* window, int64_t untilMicros);

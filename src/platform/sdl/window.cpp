@@ -1,6 +1,7 @@
 // The desktop window: SDL video start-up on the first initgraph, one window for
 // the whole run, and the picture written straight into its window surface
-// (on Wayland a surface shown through a renderer: renderer_present): palette
+// (on Wayland a surface of our own in shared-memory buffers: wayland_present):
+// palette
 // lookup and scale in one pass (picture_scale), letterboxed in black, only
 // changed areas rewritten and shown.
 #include "platform/sdl/window.h"
@@ -20,8 +21,8 @@
 #include "platform/sdl/changed_areas.h"
 #include "platform/sdl/compose_cache.h"
 #include "platform/sdl/picture_scale.h"
-#include "platform/sdl/renderer_present.h"
 #include "platform/sdl/test_hooks.h"
+#include "platform/sdl/wayland_present.h"
 #include "platform/sdl/x11_desktop.h"
 
 namespace {
@@ -50,8 +51,8 @@ struct Window {
     SDL_Rect windowedPlace{};
     // The palette in the surface's own 32-bit pixel format.
     std::array<uint32_t, 16> palette{};
-    // The picture is drawn in a surface of our own and shown through an SDL
-    // renderer (renderer_present), not in SDL's window surface.
+    // The picture is drawn in a surface of our own and shown in buffers of
+    // our own (wayland_present), not in SDL's window surface.
     bool ownPresent = false;
     // For surfaces of another depth: the ARGB picture, blitted scaled.
     SDL_Surface* staging = nullptr;
@@ -162,7 +163,7 @@ void DrawArea(const PictureArea& area) {
 // With `relayout` the place is worked out again for the same surface (the
 // scaling switch). False when the window has no surface.
 bool FetchSurface(bool relayout = false) {
-    SDL_Surface* surface = gWin.ownPresent ? RendererSurface() : SDL_GetWindowSurface(gWin.window);
+    SDL_Surface* surface = gWin.ownPresent ? WaylandSurface() : SDL_GetWindowSurface(gWin.window);
     PictureLayout& lay = gWin.layout;
     if (surface == nullptr) {
         // The next surface, whatever its address, gets the whole picture.
@@ -196,11 +197,11 @@ bool CreateWindow() {
     if (gWin.window == nullptr) return false;
     SetIcon(gWin.window);
     // SDL's Wayland driver has no window framebuffer: its window surface
-    // would be shown by drawing the whole window through OpenGL every frame,
-    // which costs more than a core under a software renderer. Our own
-    // renderer's present draws only the changed rectangles there.
+    // would be drawn whole through OpenGL every frame, which costs a fifth of
+    // a core and more under a software renderer. Our own buffers take only
+    // the changed rectangles, as the X path's shared-memory image does.
     if (std::string_view(SDL_GetCurrentVideoDriver()) == "wayland")
-        gWin.ownPresent = OpenRendererPresent(gWin.window);
+        gWin.ownPresent = OpenWaylandPresent(gWin.window);
     gWin.surface = nullptr;
     if (!FetchSurface()) return false;
     if (!FourBytes(gWin.surface)) {
@@ -268,7 +269,7 @@ bool OpenWindow() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (InvisibleDriver(driver) && !OffscreenAllowed()) || !CreateWindow()) {
         if (gWin.staging != nullptr) SDL_FreeSurface(gWin.staging);
-        CloseRendererPresent();
+        CloseWaylandPresent();
         gWin.ownPresent = false;
         if (gWin.window != nullptr) SDL_DestroyWindow(gWin.window);
         gWin.staging = nullptr;
@@ -326,7 +327,7 @@ void PresentFrame(bool whole) {
     if (gWin.window == nullptr || !FetchSurface()) return;
     if (whole || gWin.wholePending) {
         if (gWin.ownPresent) {
-            RendererPresent(nullptr, 0);
+            WaylandPresent(nullptr, 0);
         } else {
             SDL_UpdateWindowSurface(gWin.window);
         }
@@ -339,7 +340,7 @@ void PresentFrame(bool whole) {
             if (shown[count].w > 0 && shown[count].h > 0) ++count;
         }
         if (count > 0 && gWin.ownPresent) {
-            RendererPresent(shown.data(), count);
+            WaylandPresent(shown.data(), count);
         } else if (count > 0) {
             SDL_UpdateWindowSurfaceRects(gWin.window, shown.data(), count);
         }
