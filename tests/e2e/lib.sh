@@ -161,7 +161,7 @@ e2e_shot_until() {
         [ "$(e2e_count "$shot" "$@")" -gt 0 ] && return 0
         sleep 0.1
     done
-    fail "screenshot $shot: no #$6 in the rectangle $1,$2 ${3}x$4"
+    fail "screenshot $shot: no #$5 in the rectangle $1,$2 ${3}x$4"
 }
 
 # Screenshots of <name> until the main menu's red highlight shows over

@@ -103,6 +103,15 @@ expect_moves after-down "$paused"
 # again, still paused until Right. Where the window manager does not iconify
 # (evilwm), the window is unmapped as an iconifying window manager unmaps it.
 xdotool windowminimize "$WID"
+# xfwm4 iconifies in its own time; a window mapped again before it has would
+# be iconified after, and stay so.
+if [ "$wm" = xfwm4 ]; then
+    for _ in $(seq 50); do
+        xprop -id "$WID" WM_STATE | grep -q Iconic && break
+        sleep 0.1
+    done
+    xprop -id "$WID" WM_STATE | grep -q Iconic || fail "xfwm4 did not iconify the window"
+fi
 xdotool windowunmap --sync "$WID"
 sleep 0.6
 xdotool windowmap --sync "$WID"

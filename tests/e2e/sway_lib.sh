@@ -24,6 +24,10 @@ output HEADLESS-1 resolution ${1}x${2} scale ${3}
 default_border none
 default_floating_border none
 xwayland disable
+input type:keyboard {
+    repeat_delay 300
+    repeat_rate 7
+}
 for_window [app_id="wriggle"] floating enable
 CONF
     # sway refuses to run as root: there it runs as nobody, in a runtime

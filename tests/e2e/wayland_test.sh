@@ -3,9 +3,9 @@
 # its output at desktop scale $1 (1, 1.5 or 2): the app id names the desktop
 # entry; the window floats at the largest whole-number scale that fits, in the
 # output's own pixels; the menu and then a game's board show with every grid
-# line, typed with wtype; a held key repeats during the hold; F11 fills the output (largest 4:3 area, black bars)
-# and F11 again gives the window back. Screenshots with grim, in the output's
-# pixels. Usage: wayland_test.sh SCALE
+# line, typed with wtype; a held key repeats during the hold; F11 fills the
+# output (largest 4:3 area, black bars) and F11 again gives the window back.
+# Screenshots with grim, in the output's pixels. Usage: wayland_test.sh SCALE
 scale="$1"
 E2E_NAME="wayland_${scale}"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -80,21 +80,34 @@ read -r rw rh rx ry <<<"$(tr 'x+' '  ' <<<"$red")"
 same_pixels() { [ "$(compare -metric AE "${E2E_OUT_DIR}/$1.png" "${E2E_OUT_DIR}/$2.png" null: 2>&1)" = 0 ]; }
 
 # A held key repeats while it is held, as on X: the program makes the repeats
-# at its pumps, so the highlight must move on during the hold, not all at once
-# when the key comes up. Then Up until "Start Game" is highlighted again.
-wtype -P Down -s 2500 -p Down &
-hold=$!
-sleep 1
-grim_shot held0
-changes=0
-for i in $(seq 8); do
-    sleep 0.1
-    grim_shot "held$i"
-    same_pixels "held$((i - 1))" "held$i" || changes=$((changes + 1))
-done
-wait "$hold"
-echo "held Down: the menu changed $changes times in 8 shots during the hold"
-[ "$changes" -ge 2 ] || fail "a held Down did not repeat during the hold (held0.png to held8.png)"
+# at its pumps, so the highlight must move on and on during the hold (sway's
+# keyboards repeat 7 times a second here, after 300 ms), not only at the
+# pumps of SDL's housekeeping once a second and when the key comes up. The
+# window is shot (uncompressed, for speed) as often as grim can during a
+# 3 s hold, and the quarter seconds in which the picture changed are counted:
+# a repeat at every pump leaves a change in nearly all 12, the housekeeping
+# alone in 5 at most. A run whose key wtype lost (nothing changed at all) is
+# typed once more. Then Up until "Start Game" is highlighted again.
+hold_down() {
+    wtype -P Down -s 3000 -p Down &
+    local hold=$! t0 now last="" sum shots=0
+    declare -A changed=()
+    t0="$(date +%s%3N)"
+    while kill -0 "$hold" 2>/dev/null; do
+        grim -t ppm -g "${x},${y} ${w}x${h}" "${E2E_OUT_DIR}/held.ppm"
+        now="$(date +%s%3N)"
+        sum="$(md5sum <"${E2E_OUT_DIR}/held.ppm")"
+        [ -n "$last" ] && [ "$sum" != "$last" ] && changed[$(((now - t0) / 250))]=1
+        last="$sum"
+        shots=$((shots + 1))
+    done
+    wait "$hold"
+    quarters=${#changed[@]}
+    echo "held Down: the picture changed in $quarters quarter seconds of the hold ($shots shots)"
+}
+hold_down
+[ "$quarters" -gt 0 ] || hold_down
+[ "$quarters" -ge 8 ] || fail "a held Down did not repeat during the hold"
 for _ in $(seq 6); do
     grim_shot menu_again
     [ "$(e2e_extent menu_again AA0000)" = "$red" ] && break
