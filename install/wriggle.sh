@@ -48,6 +48,13 @@ if [ ! -e "$dir" ] && [ ! -h "$dir" ] && [ -d "$old" ]; then
     mv -- "$old" "$dir" 2>/dev/null || dir=$old
 fi
 
+# A link at the game directory's name must be the player's own: one that
+# another user planted, in a parent directory others may write to, would send
+# the game and its saves into a directory of the player's that is no game's.
+if [ -h "$dir" ] && [ -z "$(find "$dir" -maxdepth 0 -user "$(id -u)" -print)" ]; then
+    fail "the game directory '$dir' is a link that belongs to another user; the game does not run in it"
+fi
+
 # A new directory is the player's alone, as XDG asks for its data.
 if ! { (umask 077 && mkdir -p -- "$dir") && [ -d "$dir" ]; }; then
     fail "cannot create the game directory '$dir'"
@@ -64,7 +71,10 @@ fi
 
 # Copy each missing data file through a scratch file that mktemp makes anew,
 # so that an interrupted copy never leaves a short file that later runs would
-# keep, and no existing name is written through.
+# keep, and no existing name is written through. The scratch file takes the
+# name only if it is still free (a rename that replaces nothing): a copy of
+# the game started at the same moment may have made the file, and saved in it,
+# since it was looked for.
 scratch=""
 trap 'rm -f -- "$scratch"' EXIT
 trap 'exit 1' HUP INT TERM
@@ -73,9 +83,10 @@ for src in "$data"/*; do
     name=${src##*/}
     { [ -e "$name" ] || [ -h "$name" ]; } && continue
     scratch=$(mktemp "./.$name.XXXXXX") || fail "cannot copy '$name' into the game directory '$dir'"
-    if ! { cp -- "$src" "$scratch" && mv -f -- "$scratch" "$name"; }; then
+    if ! { cp -- "$src" "$scratch" && mv -n -- "$scratch" "$name" && [ -e "$name" ]; }; then
         fail "cannot copy '$name' into the game directory '$dir'"
     fi
+    rm -f -- "$scratch"
     scratch=""
 done
 trap - EXIT HUP INT TERM

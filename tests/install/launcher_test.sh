@@ -268,8 +268,33 @@ if [ "$(id -u)" -eq 0 ]; then
         test "$(cat "$precious")" = "the player's own file"
     check "nothing is copied into another user's directory" \
         test -z "$(find "$other/wriggle" -mindepth 1 ! -name '.*.copy.*' -print)"
+    # A link planted by another user at the game directory's name, to a
+    # directory of the player's, is refused: the player's file there is kept.
+    planted="$work/xdg planted"
+    mkdir -p "$planted" "$work/documents"
+    echo "the player's own table" >"$work/documents/high sco.txt"
+    ln -s "$work/documents" "$planted/wriggle"
+    chown -h nobody "$planted/wriggle"
+    rm -f "$work/ran-in"
+    run "$home" "$planted"
+    check "another user's link is refused with 1 (got $status)" test "$status" -eq 1
+    check "another user's link is refused in one line ($out)" test "$out" = \
+        "wriggle: the game directory '$planted/wriggle' is a link that belongs to another user; the game does not run in it"
+    check "the game never runs through another user's link" test ! -e "$work/ran-in"
+    check "nothing is copied through another user's link" \
+        test "$(ls -A "$work/documents")" = "high sco.txt"
+    check "the player's file behind another user's link is unchanged" \
+        test "$(cat "$work/documents/high sco.txt")" = "the player's own table"
+    # The player's own link to a directory of theirs is played in.
+    mine="$work/xdg mine"
+    mkdir -p "$mine" "$work/elsewhere"
+    chmod 700 "$work/elsewhere"
+    ln -s "$work/elsewhere" "$mine/wriggle"
+    run "$home" "$mine"
+    check "the player's own link is played through (got $status: $out)" test "$status" -eq 0
+    check "the player's own link's directory is filled" same_as_shipped "$work/elsewhere"
 else
-    echo "SKIPPED: a directory of another user (needs root to make one)"
+    echo "SKIPPED: a directory and a link of another user (needs root to make them)"
 fi
 
 # A new directory stays the player's alone even under a permissive umask.
