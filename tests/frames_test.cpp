@@ -68,15 +68,6 @@ class Script {
     std::vector<TimedKey> keys_;
 };
 
-std::string CrLf(std::initializer_list<const char*> lines, int blankLines = 0) {
-    std::string text;
-    for (const char* line : lines)
-        text += std::string(line) + "\r\n";
-    for (int i = 0; i < blankLines; ++i)
-        text += "\r\n";
-    return text;
-}
-
 struct FramesCase {
     std::string name;
     int height;
@@ -89,7 +80,7 @@ struct FramesCase {
 };
 
 const std::string kShippedTable =
-    CrLf({"450", "405", "360", "315", "270", "225", "180", "135", "90", "45"});
+    CrLfText({"450", "405", "360", "315", "270", "225", "180", "135", "90", "45"});
 
 std::vector<FramesCase> Cases() {
     std::vector<FramesCase> cases;
@@ -100,10 +91,10 @@ std::vector<FramesCase> Cases() {
                      480,
                      2024,
                      "\x01\x05",
-                     CrLf({"30", "20", "10"}),
+                     CrLfText({"30", "20", "10"}),
                      {},
                      "\x01\x05",
-                     CrLf({"30", "20", "18", "10"}, 7)};
+                     CrLfText({"30", "20", "18", "10", "", "", "", "", "", "", ""})};
         c.script.At(0, {kEnter});
         const int64_t crash = c.script.Moves(
             0, 5, "DDDDDDDDDDRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRUUUUUUUUUUUUUUUUURRRRRULD");
@@ -159,10 +150,10 @@ std::vector<FramesCase> Cases() {
                      350,
                      5,
                      "\x02\x03",
-                     CrLf({"12345", "100"}),
+                     CrLfText({"12345", "100"}),
                      {},
                      "\x02\x03",
-                     CrLf({"12345", "100", "0"}, 8)};
+                     CrLfText({"12345", "100", "0", "", "", "", "", "", "", "", ""})};
         c.script.At(0, {kEnter});
         const int64_t crash = c.script.Moves(0, 3, "UULLLL");
         c.script.At(crash + Tick(3) / 2, {kEnter});

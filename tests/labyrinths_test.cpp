@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kCorner = 10;  // the game viewport's corner on the screen
-
 using Cells = std::set<std::pair<int, int>>;
 
 std::string Bytes(const std::string& path) {
