@@ -16,8 +16,8 @@ import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {checkNoPageErrors, checks, expect, expectFrame, kWaitMs, launch, makeFrames, pageKey,
-        pageShippedData, serve, storedFile, tempDir} from './lib.mjs';
+import {checkNoPageErrors, checks, expect, expectFrame, expectShownPicture, kWaitMs, launch,
+        makeFrames, pageKey, pageShippedData, serve, storedFile, tempDir} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -377,8 +377,8 @@ try {
     open.push(browser);
     const button = page.getByRole('button', {name: 'Full screen'});
     await button.click();
-    await page.waitForFunction(() => document.fullscreenElement?.id === 'screen', null,
-                               {timeout: kWaitMs});
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement,
+                               null, {timeout: kWaitMs});
     expect(same(await page.evaluate(() => window.testLocks), [['Escape']]),
            'the keyboard lock was not asked for Esc');
     await page.waitForFunction(() => !document.getElementById('page-note').hidden, null,
@@ -387,7 +387,26 @@ try {
     const text = await page.locator('#page-note').innerText();
     expect(escape === 'game' ? /hold Esc down to leave full screen/.test(text)
                              : /Esc leaves full screen/.test(text), `${escape}: "${text}"`);
-    // Esc reaches the game: from the main menu it ends the game.
+    // The picture is shown whole in full screen, fitted and scaled as in the
+    // window (the screen's size is no whole multiple of it here).
+    // (The note is put away first: it stands over the picture's foot for a while.)
+    await page.waitForFunction(() => innerHeight === screen.height, null, {timeout: kWaitMs});
+    await page.evaluate(() => { document.getElementById('page-note').hidden = true; });
+    await expectShownPicture(page, 1, path.join(outDir, 'full-screen'));
+    // Esc held down, as the browser asks for leaving full screen, with its
+    // repeats, never reaches the game: the menu stays.
+    if (escape === 'game') {
+      await page.keyboard.down('Escape');
+      for (let i = 0; i < 5; i++) {
+        await page.waitForTimeout(250);
+        await page.keyboard.down('Escape');
+      }
+      await page.keyboard.up('Escape');
+      await page.waitForTimeout(500);
+      expect(await page.evaluate(() => document.body.dataset.state) === 'playing',
+             'Esc held down to leave full screen reached the game');
+    }
+    // A tap of Esc reaches the game: from the main menu it ends the game.
     await page.keyboard.press('Escape');
     await waitForState(page, 'ended');
     await page.evaluate(() => document.exitFullscreen());
@@ -399,8 +418,8 @@ try {
     const told = await noteAfter(unlocked, async () => {
       await unlocked.getByRole('button', {name: 'Full screen'}).click();
     });
-    expect(await unlocked.evaluate(() => document.fullscreenElement?.id) === 'screen',
-           'without the lock the picture is not in full screen');
+    expect(await unlocked.evaluate(() => document.fullscreenElement === document.documentElement),
+           'without the lock the page is not in full screen');
     expect(/Esc leaves full screen/.test(told), `without the lock the page says "${told}"`);
     await unlocked.evaluate(() => document.exitFullscreen());
     await browser.close();
@@ -565,8 +584,9 @@ try {
   });
 
   let saved = null;
-  await check('"Save files" downloads one zip archive of the four files, as stored, that unzip ' +
-              'accepts; the desktop game plays on them', async () => {
+  await check('"Save files" downloads one zip archive of the game\'s files but the help page, as ' +
+              'stored, that unzip accepts; the desktop game plays on them and keeps its help',
+              async () => {
     const {browser, page} = await openPage(address);
     open.push(browser);
     // Speed 9, saved.
@@ -582,18 +602,23 @@ try {
     const bytes = fs.readFileSync(file);
     saved = bytes;
     const entries = unzip(bytes);
-    expect(same(Object.keys(entries), gameFiles), `the archive holds ${Object.keys(entries)}`);
+    const carried = gameFiles.filter((name) => name !== 'help.txt');
+    expect(same(Object.keys(entries), carried), `the archive holds ${Object.keys(entries)}`);
     const stored = await storedFiles(page);
-    for (const name of gameFiles) {
+    for (const name of carried) {
       expect(same(Array.from(entries[name].bytes), stored[name]), `${name} differs from the store`);
     }
     expect(same(stored['settings.dat'], [1, 9]), `settings.dat is ${stored['settings.dat']}`);
     // unzip checks every entry's CRC; the files go into a desktop folder.
     const folder = tempDir('snake-app-desktop-');
+    const desktopHelp = fs.readFileSync(path.join(desktopData, 'help.txt'));
+    fs.writeFileSync(path.join(folder, 'help.txt'), desktopHelp);
     fs.writeFileSync(path.join(folder, 'snake-files.zip'), bytes);
     execFileSync('unzip', ['-t', '-q', 'snake-files.zip'], {cwd: folder});
     execFileSync('unzip', ['-q', 'snake-files.zip'], {cwd: folder});
     fs.rmSync(path.join(folder, 'snake-files.zip'));
+    expect(same(Array.from(fs.readFileSync(path.join(folder, 'help.txt'))), Array.from(desktopHelp)),
+           'unpacking the archive changed the desktop\'s help page');
     // A game on them: down into a wall, Enter, the scores.
     const played = makeFrames(framesTool, folder, path.join(outDir, 'app-desktop'), seed,
                               [{keys: ['enter', 'down', 'enter', 'down', 'down', 'enter']}]);
@@ -630,7 +655,7 @@ try {
     expect(/^Loaded/.test(dropped), `the drop: "${dropped}"`);
     const back = await storedFiles(page);
     const entries = unzip(saved);
-    for (const name of gameFiles) {
+    for (const name of Object.keys(entries)) {
       expect(same(back[name], Array.from(entries[name].bytes)), `the drop left another ${name}`);
     }
     await press(page, ['down', 'down', 'enter']);

@@ -533,3 +533,49 @@ export async function shownPicture(page, scale) {
   }
   return {source: new Uint8Array(source), shown, width, height};
 }
+
+// The screenshot of the picture against the canvas: every picture pixel in
+// a 3 x 3 block of one colour shows that colour exactly at its middle, and
+// the whole is close to the exact picture (each device pixel the mean of the
+// picture pixels it covers), as a blank, stale or shifted picture is not.
+export async function expectShownPicture(page, scale, report) {
+  const {source, shown, width, height} = await shownPicture(page, scale);
+  let wrong = 0;
+  for (let y = 1; y < 479; y++) {
+    for (let x = 1; x < 639; x++) {
+      const at = (y * 640 + x) * 4;
+      let uniform = true;
+      for (let dy = -1; dy <= 1 && uniform; dy++) {
+        for (let dx = -1; dx <= 1 && uniform; dx++) {
+          const other = ((y + dy) * 640 + x + dx) * 4;
+          uniform = source[other] === source[at] && source[other + 1] === source[at + 1] &&
+                    source[other + 2] === source[at + 2];
+        }
+      }
+      if (!uniform) continue;
+      const sx = Math.floor((x + 0.5) * width / 640);
+      const sy = Math.floor((y + 0.5) * height / 480);
+      const got = (sy * width + sx) * 4;
+      if (Math.abs(shown[got] - source[at]) > 2 || Math.abs(shown[got + 1] - source[at + 1]) > 2 ||
+          Math.abs(shown[got + 2] - source[at + 2]) > 2) {
+        wrong++;
+      }
+    }
+  }
+  const exact = areaResample(source, width, height);
+  let squares = 0;
+  let black = 0;
+  for (let i = 0; i < width * height; i++) {
+    for (let k = 0; k < 3; k++) {
+      squares += (shown[i * 4 + k] - exact[i * 3 + k]) ** 2;
+      black += exact[i * 3 + k] ** 2;
+    }
+  }
+  const rms = Math.sqrt(squares / (width * height * 3));
+  const blankRms = Math.sqrt(black / (width * height * 3));
+  writePng(`${report}-shown.png`, shown, width, height);
+  expect(wrong === 0, `${wrong} picture pixels inside blocks of one colour are shown in ` +
+                      `another colour (${report}-shown.png)`);
+  expect(rms < blankRms / 3, `the shown picture is ${rms.toFixed(1)} (root mean square) from ` +
+                             `the exact one, a blank one ${blankRms.toFixed(1)} (${report}-shown.png)`);
+}

@@ -15,7 +15,7 @@ var snakeShippedHelps = [
     [2430, 0x36509738], [2282, 0xda783735], [2190, 0xf51fd3d5], [2117, 0xc29b1f00],
     [2486, 0x33eb3c3c], [2561, 0x7dabe139], [2559, 0x9caec1cc], [2636, 0x9d4466eb],
     // help.txt of the page
-    [2493, 0x508f51c0],
+    [2493, 0x508f51c0], [2484, 0xe382c8f4],
 ];
 
 function snakeHash(bytes) {

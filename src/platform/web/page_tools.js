@@ -26,7 +26,8 @@ const snakeTools = (() => {
 
   // ---- Full screen ----
 
-  const kLockedNote = 'In full screen Esc goes to the game: hold Esc down to leave full screen.';
+  const kLockedNote = 'In full screen a tap of Esc goes to the game: hold Esc down to leave ' +
+                      'full screen.';
   const kUnlockedNote = 'In full screen this browser keeps Esc for itself: Esc leaves full ' +
                         'screen, and the game\'s Esc works again outside it.';
 
@@ -35,14 +36,15 @@ const snakeTools = (() => {
       await document.exitFullscreen();
       return;
     }
-    if (!document.fullscreenEnabled || !canvas.requestFullscreen) {
+    const page = document.documentElement;
+    if (!document.fullscreenEnabled || !page.requestFullscreen) {
       note(window.top !== window
                ? 'The site that shows this game does not let it use full screen.'
                : 'This browser does not show pages in full screen.');
       return;
     }
     try {
-      await canvas.requestFullscreen({navigationUI: 'hide'});
+      await page.requestFullscreen({navigationUI: 'hide'});
     } catch (error) {
       note('The browser did not show the game in full screen.');
       return;
@@ -61,7 +63,7 @@ const snakeTools = (() => {
   }
 
   function fullScreenChanged() {
-    const on = document.fullscreenElement === canvas;
+    const on = document.fullscreenElement === document.documentElement;
     element('full-screen').setAttribute('aria-pressed', String(on));
     if (!on && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
   }
@@ -90,9 +92,12 @@ const snakeTools = (() => {
 
   // ---- The player's files ----
 
+  // The help page stays out of the archive: the page's speaks of the browser
+  // and the desktop's of the desktop, and each side keeps its own.
   function saveFiles() {
-    const held = folder.read(names);
-    const files = names.filter((name) => held[name]).map((name) => ({name, bytes: held[name]}));
+    const carried = names.filter((name) => name !== 'help.txt');
+    const held = folder.read(carried);
+    const files = carried.filter((name) => held[name]).map((name) => ({name, bytes: held[name]}));
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([snakeZip.write(files)], {type: 'application/zip'}));
     link.download = 'snake-files.zip';

@@ -18,6 +18,9 @@ var snakeState = {
     channel: null,
     running: false,
     console: '',
+    // When Esc went down under the keyboard lock (performance.now()), until it
+    // comes up; undefined otherwise.
+    escapeDown: undefined,
 };
 
 // Wakes the sleep in progress, if any: at a key, at the timer, after a yield.
@@ -92,8 +95,25 @@ function snakeType(key, code, modifiers) {
     return result;
 }
 
+// In full screen with Esc kept for the page (the keyboard lock), the browser
+// leaves full screen when Esc is held down: Esc then reaches the game only as
+// a tap, when it comes up within this many milliseconds, and a hold never.
+var kEscapeTapMs = 1000;
+
+// True while Esc is held for the keyboard lock's hold (then not typed).
+function snakeEscapeHeld() {
+    return document.body.dataset.escape === 'game' && document.fullscreenElement !== null;
+}
+
 function snakeKeyDown(event) {
     if (!snakeState.running || event.isComposing) return;
+    if (event.key === 'Escape' && (snakeState.escapeDown !== undefined || snakeEscapeHeld())) {
+        event.preventDefault();
+        if (!event.repeat && snakeState.escapeDown === undefined) {
+            snakeState.escapeDown = performance.now();
+        }
+        return;
+    }
     var modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0) |
                     (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0) |
                     (event.shiftKey ? 16 : 0);
@@ -103,6 +123,12 @@ function snakeKeyDown(event) {
 // Alt released after a number typed on the keypad types its character.
 function snakeKeyUp(event) {
     if (!snakeState.running) return;
+    if (event.key === 'Escape' && snakeState.escapeDown !== undefined) {
+        var held = performance.now() - snakeState.escapeDown;
+        snakeState.escapeDown = undefined;
+        if (held < kEscapeTapMs) snakeType('Escape', event.code || 'Escape', 0);
+        return;
+    }
     stringToUTF8(event.key || '', Module['_WebKeyText'](), 32);
     if (Module['_WebKeyUp']()) snakeWake();
 }
