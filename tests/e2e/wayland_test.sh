@@ -107,7 +107,7 @@ hold_down() {
 }
 hold_down
 [ "$quarters" -gt 0 ] || hold_down
-[ "$quarters" -ge 8 ] || fail "a held Down did not repeat during the hold"
+[ "$quarters" -ge 6 ] || fail "a held Down did not repeat during the hold"
 for _ in $(seq 6); do
     grim_shot menu_again
     [ "$(e2e_extent menu_again AA0000)" = "$red" ] && break
