@@ -103,21 +103,32 @@ expect_moves after-down "$paused"
 # again, still paused until Right. Where the window manager does not iconify
 # (evilwm), the window is unmapped as an iconifying window manager unmaps it.
 xdotool windowminimize "$WID"
-# xfwm4 iconifies in its own time; a window mapped again before it has would
-# be iconified after, and stay so.
+# xfwm4 iconifies in its own time: its state says Iconic before it has
+# unmapped the window, and an unmap of ours in between would be taken for the
+# window's withdrawal. Wait until the window is iconic and unmapped.
+iconified() {
+    xprop -id "$WID" WM_STATE | grep -q Iconic &&
+        xwininfo -id "$WID" | grep -q 'Map State: IsUnMapped'
+}
 if [ "$wm" = xfwm4 ]; then
     for _ in $(seq 50); do
-        xprop -id "$WID" WM_STATE | grep -q Iconic && break
+        iconified && break
         sleep 0.1
     done
-    xprop -id "$WID" WM_STATE | grep -q Iconic || fail "xfwm4 did not iconify the window"
+    iconified || fail "xfwm4 did not iconify the window"
 fi
 xdotool windowunmap --sync "$WID"
 sleep 0.6
 xdotool windowmap --sync "$WID"
 look_back
 # The window mapped again is drawn anew from the paused game's picture: wait
-# for the board to show before it is looked at.
+# for the board to show before it is looked at. (Where it is and whether it is
+# shown and active, for a failure's report.)
+echo "restored: $(xwininfo -id "$WID" | awk '/Map State:/ { print $3 }') at $(e2e_window_geometry)," \
+    "active window $(xdotool getactivewindow 2>/dev/null)"
+# A window manager may place a window it maps again anew: the picture is
+# looked for where the window is now.
+e2e_find_window
 e2e_wait_board restored-board
 expect_still restored
 minimised="$STILL"
