@@ -36,12 +36,16 @@ trap e2e_cleanup EXIT
 # accepts connections and exports DISPLAY; its screen is E2E_SCREEN (WxH,
 # 1280x1024 when unset). With -noreset the server stays as
 # it is when its last client leaves: a reset would turn away the next game
-# that connects during it.
+# that connects during it. A typed key repeats only after 10 s held: on a
+# loaded machine the release of a typed key can come more than the usual
+# 660 ms after its press, and its repeats would reach the game as keys typed
+# (ending a pause, say); no test holds a key that long.
 e2e_start_xvfb() {
     mkdir -p "$E2E_OUT_DIR"
     local numfile="${E2E_OUT_DIR}/xvfb.display" n=""
     : >"$numfile"
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024}x24" -nolisten tcp -noreset \
+        -ardelay 10000 -arinterval 1000 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
     XVFB_PID=$!
     # The server writes the number and a line end once it listens.
     for _ in $(seq 200); do
