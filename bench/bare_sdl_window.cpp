@@ -5,10 +5,8 @@
 // the window surface the way the game does on X (shared-memory image, no
 // OpenGL). Run by start_time.sh.
 #include <SDL.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include "first_frame.h"
 
 int main() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -20,10 +18,6 @@ int main() {
     if (surface == nullptr) return 1;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
     SDL_UpdateWindowSurface(window);
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::fprintf(stderr, "first-frame %lld\n",
-                 static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
-    pause();
+    ReportFirstFrameAndWait();
     return 0;
 }

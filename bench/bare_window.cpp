@@ -3,10 +3,8 @@
 // prints "first-frame MICROS" (CLOCK_REALTIME) to stderr as the game's
 // SNAKE_TRACE_FIRST_FRAME does, and stays until killed. Run by start_time.sh.
 #include <X11/Xlib.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include "first_frame.h"
 
 int main() {
     Display* display = XOpenDisplay(nullptr);
@@ -24,10 +22,6 @@ int main() {
     XSetForeground(display, gc, WhitePixel(display, screen));
     XFillRectangle(display, window, gc, 20, 20, 600, 440);
     XSync(display, False);
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::fprintf(stderr, "first-frame %lld\n",
-                 static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
-    pause();
+    ReportFirstFrameAndWait();
     return 0;
 }

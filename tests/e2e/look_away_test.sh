@@ -126,9 +126,6 @@ look_back
 # shown and active, for a failure's report.)
 echo "restored: $(xwininfo -id "$WID" | awk '/Map State:/ { print $3 }') at $(e2e_window_geometry)," \
     "active window $(xdotool getactivewindow 2>/dev/null)"
-# A window manager may place a window it maps again anew: the picture is
-# looked for where the window is now.
-e2e_find_window
 e2e_wait_board restored-board
 expect_still restored
 minimised="$STILL"

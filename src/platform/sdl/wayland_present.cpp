@@ -5,7 +5,6 @@
 #include "platform/sdl/wayland_present.h"
 
 #include <SDL_syswm.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -101,26 +100,12 @@ bool MakeBuffer(Buffer& buffer) {
     return true;
 }
 
-// Takes in the release events the socket has brought, without waiting.
-void TakeInReleases() {
-    wl_display_dispatch_queue_pending(gState.display, gState.queue);
-    if (wl_display_prepare_read_queue(gState.display, gState.queue) != 0) {
-        wl_display_dispatch_queue_pending(gState.display, gState.queue);
-        return;
-    }
-    pollfd socket{wl_display_get_fd(gState.display), POLLIN, 0};
-    if (poll(&socket, 1, 0) > 0) {
-        wl_display_read_events(gState.display);
-    } else {
-        wl_display_cancel_read(gState.display);
-    }
-    wl_display_dispatch_queue_pending(gState.display, gState.queue);
-}
-
 // A buffer the compositor does not hold, made when there is none yet; null
 // when all are held.
 Buffer* FreeBufferToDraw() {
-    TakeInReleases();
+    // The waits read the socket (display_wait), and SDL's pumps do: the
+    // releases that came are queued for us already.
+    wl_display_dispatch_queue_pending(gState.display, gState.queue);
     for (int round = 0; round < 2; ++round) {
         for (Buffer& buffer : gState.buffers) {
             if (buffer.buffer != nullptr && !buffer.busy) return &buffer;

@@ -1,9 +1,8 @@
 // The desktop window: SDL video start-up on the first initgraph, one window for
-// the whole run, and the picture written straight into its window surface
-// (on Wayland a surface of our own in shared-memory buffers: wayland_present):
-// palette
-// lookup and scale in one pass (picture_scale), letterboxed in black, only
-// changed areas rewritten and shown.
+// the whole run, and the picture written straight into its window surface (on
+// Wayland a surface of our own in shared-memory buffers: wayland_present):
+// palette lookup and scale in one pass (picture_scale), letterboxed in black,
+// only changed areas rewritten and shown.
 #include "platform/sdl/window.h"
 
 #include <sys/stat.h>
@@ -185,6 +184,18 @@ bool FetchSurface(bool relayout = false) {
     return true;
 }
 
+// Hands the surface's `count` rectangles to the display, the whole surface
+// when `count` is 0.
+void ShowSurface(const SDL_Rect* rects, int count) {
+    if (gWin.ownPresent) {
+        WaylandPresent(rects, count);
+    } else if (count == 0) {
+        SDL_UpdateWindowSurface(gWin.window);
+    } else {
+        SDL_UpdateWindowSurfaceRects(gWin.window, rects, count);
+    }
+}
+
 bool CreateWindow() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // On X the window surface is a shared-memory image: it starts in a fraction
@@ -326,11 +337,7 @@ void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int co
 void PresentFrame(bool whole) {
     if (gWin.window == nullptr || !FetchSurface()) return;
     if (whole || gWin.wholePending) {
-        if (gWin.ownPresent) {
-            WaylandPresent(nullptr, 0);
-        } else {
-            SDL_UpdateWindowSurface(gWin.window);
-        }
+        ShowSurface(nullptr, 0);
     } else if (gWin.pending.count > 0) {
         // Only the areas that changed, one rectangle each.
         std::array<SDL_Rect, kMaxShownAreas> shown;
@@ -339,11 +346,7 @@ void PresentFrame(bool whole) {
             shown[count] = ShownRect(gWin.layout, gWin.pending.areas[i]);
             if (shown[count].w > 0 && shown[count].h > 0) ++count;
         }
-        if (count > 0 && gWin.ownPresent) {
-            WaylandPresent(shown.data(), count);
-        } else if (count > 0) {
-            SDL_UpdateWindowSurfaceRects(gWin.window, shown.data(), count);
-        }
+        if (count > 0) ShowSurface(shown.data(), count);
     }
     gWin.wholePending = false;
     gWin.pending.count = 0;

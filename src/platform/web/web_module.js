@@ -100,14 +100,14 @@ function snakeType(key, code, modifiers) {
 // a tap, when it comes up within this many milliseconds, and a hold never.
 var kEscapeTapMs = 1000;
 
-// True while Esc is held for the keyboard lock's hold (then not typed).
-function snakeEscapeHeld() {
+// True while the page is in full screen with Esc kept for it by the lock.
+function snakeEscapeLocked() {
     return document.body.dataset.escape === 'game' && document.fullscreenElement !== null;
 }
 
 function snakeKeyDown(event) {
     if (!snakeState.running || event.isComposing) return;
-    if (event.key === 'Escape' && (snakeState.escapeDown !== undefined || snakeEscapeHeld())) {
+    if (event.key === 'Escape' && (snakeState.escapeDown !== undefined || snakeEscapeLocked())) {
         event.preventDefault();
         if (!event.repeat && snakeState.escapeDown === undefined) {
             snakeState.escapeDown = performance.now();
