@@ -17,7 +17,8 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {checkNoPageErrors, checks, expect, expectFrame, expectShownPicture, kWaitMs, launch,
-        makeFrames, pageKey, pageShippedData, serve, storedFile, tempDir} from './lib.mjs';
+        makeFrames, pageKey, pageShippedData, putStoredFile, serve, storedFile,
+        tempDir} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -100,22 +101,6 @@ async function storedFiles(page) {
   const files = {};
   for (const name of gameFiles) files[name] = await storedFile(page, name);
   return files;
-}
-
-// Writes `bytes` as the stored file `name` of the game's folder, as a
-// player's tools could.
-function putStored(page, name, bytes) {
-  return page.evaluate(([key, contents]) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/snake');
-    open.onerror = () => reject(new Error('cannot open the stored folder'));
-    open.onsuccess = () => {
-      const store = open.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
-      const put = store.put({timestamp: new Date(), mode: 0o100666,
-                             contents: new Uint8Array(contents)}, key);
-      put.onsuccess = () => resolve();
-      put.onerror = () => reject(new Error(`cannot write ${key}`));
-    };
-  }), [`/snake/${name}`, Array.from(bytes)]);
 }
 
 // Files handed to the page as "Load files" gets them: through its file
@@ -532,7 +517,7 @@ try {
       ['a help file of the player\'s', Buffer.from('Mine\r\n'), null],
     ];
     for (const [what, held, after] of cases) {
-      await putStored(page, 'help.txt', held);
+      await putStoredFile(page, 'help.txt', held);
       await page.reload();
       await showsFrame(page, menuFrame(0), 'help-menu');
       expect(same(await storedFile(page, 'help.txt'), Array.from(after || held)),

@@ -3,8 +3,9 @@
 // draws for the same keys and seed (web_frames), the one that waits for the
 // next key pixel for pixel, those before it (a game's ticks) by their hashes. Visits: a first one
 // on fresh storage, a reload, a browser restart with a whole game, a failure,
-// Esc in the menu, a second tab, the fit to the window, the keys kept from the
-// browser, and browsers that lack what the page needs.
+// Esc in the menu, a second tab, a game whose ticks run late, the fit to the
+// window, the keys kept from the browser, and browsers that lack what the page
+// needs.
 //
 // Environment: SNAKE_WEB_PAGE (the built page's folder), SNAKE_WEB_FRAMES (the
 // web_frames program), SNAKE_DATA (the shipped data files), WEB_OUT (a folder
@@ -14,7 +15,8 @@ import path from 'node:path';
 
 import {checkNoPageErrors, checks, dropServiceWorker, expect, expectFrame, frameRgba, framesIn,
         kWaitMs, launch, makeFrames, pageKey, pageShippedData, pictureHash, playSession,
-        recordFrames, serve, storedFile, tempDir, waitForState, watch as watchErrors} from './lib.mjs';
+        putStoredFile, recordFrames, serve, storedFile, tempDir, waitForState,
+        watch as watchErrors} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -43,6 +45,9 @@ const sessions = [
   {keys: ['esc']},
   // 5, a menu to look at: Down and Up.
   {keys: ['down', 'up']},
+  // 6, labyrinth 1 at speed 9 again: a game down into a wall, and Enter after
+  // "Game Over" back to the menu.
+  {puts: {'settings.dat': '0109'}, keys: ['enter', 'down', 'enter']},
 ];
 
 const {check, finish} = checks();
@@ -119,18 +124,7 @@ try {
 
   await check('a runtime failure shows its "Runtime error" text on the page', async () => {
     // The stored settings file is changed as a player's tools could.
-    await page.evaluate(() => new Promise((resolve, reject) => {
-      const open = indexedDB.open('/snake');
-      open.onerror = () => reject(new Error('cannot open the stored folder'));
-      open.onsuccess = () => {
-        const db = open.result;
-        const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
-        const put = store.put({timestamp: new Date(), mode: 0o100666,
-                               contents: new Uint8Array([0, 9])}, '/snake/settings.dat');
-        put.onsuccess = () => resolve();
-        put.onerror = () => reject(new Error('cannot change settings.dat'));
-      };
-    }));
+    await putStoredFile(page, 'settings.dat', [0, 9]);
     await page.reload();
     const end = await play(page, 3);
     expect(end && end.status !== 0, 'the frame maker saw no failure');
@@ -210,6 +204,24 @@ try {
            'the page scrolled');
     // Down then Up, and keys the menu ignores: the menu is as it started.
     await expectFrame(page, frameFile(5, 0), palette, path.join(outDir, 'after-keys'));
+  });
+
+  await check('a tick that runs past its delay still shows its frame before the next tick',
+              async () => {
+    await putStoredFile(page, 'settings.dat', [1, 9]);
+    await page.reload();
+    await expectFrame(page, frameFile(6, 0), palette, path.join(outDir, 'late-0'));
+    // Each put now takes longer than a tick at speed 9 lasts (10 ms), as on a
+    // loaded machine or a slow phone: no tick's delay is left to sleep in.
+    await page.evaluate(() => {
+      const ctx = document.getElementById('screen').getContext('2d');
+      const put = ctx.putImageData.bind(ctx);
+      ctx.putImageData = (...args) => {
+        put(...args);
+        for (const end = performance.now() + 12; performance.now() < end;) {}
+      };
+    });
+    await play(page, 6);
   });
 
   await check('the picture: the largest 4:3 area under the toolbar, crisp, centred, ' +

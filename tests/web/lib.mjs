@@ -345,6 +345,25 @@ export async function waitForState(page, state) {
                              {timeout: kWaitMs});
 }
 
+// Writes `bytes` as the stored file `name` of the game's folder, as a
+// player's tools could; resolves once the write is committed.
+export function putStoredFile(page, name, bytes) {
+  return page.evaluate(([key, contents]) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/snake');
+    open.onerror = () => reject(new Error('cannot open the stored folder'));
+    open.onsuccess = () => {
+      const transaction = open.result.transaction('FILE_DATA', 'readwrite');
+      transaction.objectStore('FILE_DATA').put(
+          {timestamp: new Date(), mode: 0o100666, contents: new Uint8Array(contents)}, key);
+      transaction.oncomplete = () => {
+        open.result.close();
+        resolve();
+      };
+      transaction.onabort = () => reject(new Error(`cannot write ${key}`));
+    };
+  }), [`/snake/${name}`, Array.from(bytes)]);
+}
+
 // The bytes of a file of the game's folder as IndexedDB holds it, or null.
 export function storedFile(page, name) {
   return page.evaluate((key) => new Promise((resolve, reject) => {

@@ -36,6 +36,9 @@ constexpr double kMaxMarginMs = 4.0;
 constexpr double kMarginStepMs = 0.01;
 // Waits shorter than this are polls, not ticks.
 constexpr int64_t kShortWaitMicros = 5000;
+// The longest the game keeps the main thread from the browser when no wait
+// has to sleep.
+constexpr int64_t kHoldMicros = 1000;
 
 struct Timer {
     bool armed = false;
@@ -45,6 +48,8 @@ struct Timer {
     // The deadline being waited for, and when its wait began.
     int64_t untilMicros = -1;
     int64_t beganMicros = 0;
+    // When the last sleep gave the page back its main thread.
+    int64_t lastTurnMicros = 0;
 };
 Timer gTimer;
 
@@ -52,6 +57,12 @@ void Arm(int64_t now, double ms) {
     WebArmTimer(ms);
     gTimer.armed = true;
     gTimer.dueMicros = now + static_cast<int64_t>(ms * 1000.0);
+}
+
+// A sleep on the timer or for a turn of the event loop (see WebSleep).
+void Sleep(double ms) {
+    WebSleep(ms);
+    gTimer.lastTurnMicros = BackendNowMicros();
 }
 
 // Learns the timer's lateness from a firing that ended a sleep at `now`.
@@ -66,7 +77,7 @@ void LearnLateness(int64_t now) {
 void WaitUntil(int64_t untilMicros) {
     if (untilMicros == INT64_MAX) {
         // A key wait costs nothing: the page wakes it with the key.
-        if (QueuedKeystrokes() == 0) WebSleep(-1);
+        if (QueuedKeystrokes() == 0) Sleep(-1);
         if (gTimer.armed && WebTimerArmed() == 0) gTimer.armed = false;
         return;
     }
@@ -75,7 +86,15 @@ void WaitUntil(int64_t untilMicros) {
         gTimer.untilMicros = untilMicros;
         gTimer.beganMicros = now;
     }
-    if (now >= untilMicros) return;
+    if (now >= untilMicros) {
+        // Past its deadline a wait still takes a turn of the event loop once
+        // the page has had none for a while: a tick that ran late (a loaded
+        // machine, a slow phone) puts its frame on the screen and takes in
+        // the page's keys before the next tick runs. The poll right after a
+        // tick's sleep skips it.
+        if (now - gTimer.lastTurnMicros >= kHoldMicros) Sleep(0);
+        return;
+    }
 
     // Sleep on a timer due by the deadline: the one running, or one armed a
     // margin short; the last stretch is zero-delay yields. A short wait (the
@@ -91,8 +110,8 @@ void WaitUntil(int64_t untilMicros) {
             onTimer = true;
         }
     }
-    WebSleep(onTimer ? -1 : 0);
-    now = BackendNowMicros();
+    Sleep(onTimer ? -1 : 0);
+    now = gTimer.lastTurnMicros;
     if (gTimer.armed && WebTimerArmed() == 0) {
         gTimer.armed = false;
         if (onTimer) LearnLateness(now);

@@ -9,5 +9,7 @@
 // Sleeps until `untilMicros` on BackendNowMicros' clock, or until the page's
 // key listener pushes a keystroke, whichever is first; may also return
 // earlier (the caller loops until its deadline). INT64_MAX waits for a key
-// only and costs nothing while it waits. Called by BackendWait.
+// only and costs nothing while it waits. A deadline already passed (a poll)
+// still yields one turn of the event loop, where the page's events come in.
+// Called by BackendWait.
 void WaitUntil(int64_t untilMicros);
