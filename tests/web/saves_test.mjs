@@ -12,8 +12,8 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {checks, expect, expectFrame, kWaitMs, launch, makeFrames, pageKey, recordFrames,
-        serve, tempDir} from './lib.mjs';
+import {checks, expect, expectFrame, launch, makeFrames, pageKey, recordFrames,
+        serve, tempDir, waitForState} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -105,11 +105,6 @@ function writeStore(entries) {
       transaction.onabort = () => reject(new Error('cannot change the stored folder'));
     };
   });
-}
-
-async function waitForState(page, state) {
-  await page.waitForFunction((want) => document.body.dataset.state === want, state,
-                             {timeout: kWaitMs});
 }
 
 // Presses the first `count` keys of `session` from its first frame, each once

@@ -4,7 +4,6 @@
 // has come.
 #include "platform/sdl/display_wait.h"
 
-#include <SDL_syswm.h>
 #include <poll.h>
 #include <time.h>
 #include <wayland-client.h>
@@ -14,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/sdl/window_system.h"
 
 namespace {
 
@@ -38,15 +38,14 @@ Connection& ConnectionOf(SDL_Window* window) {
     static Connection connection;
     if (connection.known || window == nullptr) return connection;
     connection.known = true;
+    const SDL_SysWMinfo info = WindowSystemOf(window);
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    if (info.subsystem == SDL_SYSWM_X11) {
         connection.display = info.info.x11.display;
         connection.fd = ConnectionNumber(connection.display);
     }
 #endif
-    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_WAYLAND) {
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
         connection.wayland = info.info.wl.display;
         connection.fd = wl_display_get_fd(connection.wayland);
     }

@@ -4,7 +4,6 @@
 // missed while it was held, so that a frame costs what changed in it.
 #include "platform/sdl/wayland_present.h"
 
-#include <SDL_syswm.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -13,6 +12,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/sdl/window_system.h"
 
 namespace {
 
@@ -155,10 +156,8 @@ void Damage(const SDL_Rect& rect) {
 }  // namespace
 
 bool OpenWaylandPresent(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND)
-        return false;
+    const SDL_SysWMinfo info = WindowSystemOf(window);
+    if (info.subsystem != SDL_SYSWM_WAYLAND) return false;
     gState.display = info.info.wl.display;
     gState.surface = info.info.wl.surface;
     gState.window = window;

@@ -4,7 +4,7 @@
 // names a window that is gone.
 #include "platform/sdl/x11_desktop.h"
 
-#include <SDL_syswm.h>
+#include "platform/sdl/window_system.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -37,10 +37,8 @@ int IgnoreError(Display*, XErrorEvent*) {
 }  // namespace
 
 bool X11WithoutWindowManager(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-        return false;
+    const SDL_SysWMinfo info = WindowSystemOf(window);
+    if (info.subsystem != SDL_SYSWM_X11) return false;
     Display* display = info.info.x11.display;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) return true;

@@ -10,6 +10,6 @@
 // key listener pushes a keystroke, whichever is first; may also return
 // earlier (the caller loops until its deadline). INT64_MAX waits for a key
 // only and costs nothing while it waits. A deadline already passed (a poll)
-// still yields one turn of the event loop, where the page's events come in.
-// Called by BackendWait.
+// still yields one turn of the event loop, where the page's events come in,
+// unless the page had one less than a millisecond ago. Called by BackendWait.
 void WaitUntil(int64_t untilMicros);
