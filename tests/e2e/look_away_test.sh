@@ -102,7 +102,12 @@ expect_moves after-down "$paused"
 # 3. Minimised during the game (on its way down to a wall): paused; shown
 # again, still paused until Right. Where the window manager does not iconify
 # (evilwm), the window is unmapped as an iconifying window manager unmaps it.
+# Each step's time after the minimise is printed, for a failure's report.
+down_ms="$(date +%s%3N)"
+steps=""
+stamp() { steps+=" $1 +$(($(date +%s%3N) - down_ms)) ms"; }
 xdotool windowminimize "$WID"
+stamp minimise
 # xfwm4 iconifies in its own time: its state says Iconic before it has
 # unmapped the window, and an unmap of ours in between would be taken for the
 # window's withdrawal. Wait until the window is iconic and unmapped.
@@ -116,15 +121,19 @@ if [ "$wm" = xfwm4 ]; then
         sleep 0.1
     done
     iconified || fail "xfwm4 did not iconify the window"
+    stamp iconic
 fi
 xdotool windowunmap --sync "$WID"
+stamp unmapped
 sleep 0.6
 xdotool windowmap --sync "$WID"
+stamp mapped
 look_back
+stamp focused
 # The window mapped again is drawn anew from the paused game's picture: wait
 # for the board to show before it is looked at. (Where it is and whether it is
 # shown and active, for a failure's report.)
-echo "restored: $(xwininfo -id "$WID" | awk '/Map State:/ { print $3 }') at $(e2e_window_geometry)," \
+echo "restored:$steps; $(xwininfo -id "$WID" | awk '/Map State:/ { print $3 }') at $(e2e_window_geometry)," \
     "active window $(xdotool getactivewindow 2>/dev/null)"
 e2e_wait_board restored-board
 expect_still restored
