@@ -21,6 +21,17 @@ fail() {
     exit 1
 }
 
+# Every wait for a state gives up only after E2E_HANG_SECONDS: a limit that a
+# program that hangs reaches, never a slow or busy machine. e2e_waiting is
+# true until then, counted from the e2e_wait_start before the loop.
+E2E_HANG_SECONDS="${E2E_HANG_SECONDS:-60}"
+e2e_wait_start() {
+    E2E_WAIT_END=$((SECONDS + E2E_HANG_SECONDS))
+}
+e2e_waiting() {
+    [ "$SECONDS" -lt "$E2E_WAIT_END" ]
+}
+
 e2e_cleanup() {
     [ -n "$SNAKE_PID" ] && kill "$SNAKE_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && e2e_release_keys
@@ -48,7 +59,8 @@ e2e_start_xvfb() {
         -ardelay 10000 -arinterval 1000 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
     XVFB_PID=$!
     # The server writes the number and a line end once it listens.
-    for _ in $(seq 200); do
+    e2e_wait_start
+    while e2e_waiting; do
         if [ "$(wc -l <"$numfile")" -ge 1 ]; then
             n="$(head -n 1 "$numfile")"
             break
@@ -58,7 +70,8 @@ e2e_start_xvfb() {
     done
     [[ "$n" =~ ^[0-9]+$ ]] || fail "Xvfb gave no display number ('$n')"
     export DISPLAY=":${n}"
-    for _ in $(seq 100); do
+    e2e_wait_start
+    while e2e_waiting; do
         xdpyinfo >/dev/null 2>&1 && return 0
         kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb on :${n} did not start"
         sleep 0.05
@@ -84,7 +97,8 @@ e2e_start_snake() {
 e2e_find_window() {
     # Polled every 20 ms: xdotool's own --sync waits half a second a try.
     WID=""
-    for _ in $(seq 500); do
+    e2e_wait_start
+    while e2e_waiting; do
         WID="$(xdotool search --onlyvisible --name '^Snake$' 2>/dev/null | head -n 1)"
         [ -n "$WID" ] && break
         [ -z "$SNAKE_PID" ] || kill -0 "$SNAKE_PID" 2>/dev/null ||
@@ -156,11 +170,12 @@ e2e_count() {
 }
 
 # Takes screenshots of <name> until picture pixels of colour RRGGBB show in the
-# rectangle (x, y, w, h), for at most 5 s.
+# rectangle (x, y, w, h).
 e2e_shot_until() {
     local shot="$1"
     shift
-    for _ in $(seq 50); do
+    e2e_wait_start
+    while e2e_waiting; do
         e2e_shot "$shot"
         [ "$(e2e_count "$shot" "$@")" -gt 0 ] && return 0
         sleep 0.1
@@ -177,13 +192,14 @@ e2e_wait_board() {
     e2e_shot_until "$1" 10 10 400 320 55FF55
 }
 
-# Waits up to 5 s for the game to end; sets EXIT_STATUS to its exit status,
-# or to "running" when it did not end. Once it ended on our own display, waits
+# Waits for the game to end; sets EXIT_STATUS to its exit status, or to
+# "running" when it did not end before the hang limit. Once it ended on our own display, waits
 # until the server has dropped its window and releases the keys typed.
 EXIT_STATUS=""
 e2e_wait_exit() {
     EXIT_STATUS="running"
-    for _ in $(seq 250); do
+    e2e_wait_start
+    while e2e_waiting; do
         if ! kill -0 "$SNAKE_PID" 2>/dev/null; then
             EXIT_STATUS=0
             wait "$SNAKE_PID" || EXIT_STATUS=$?
@@ -197,9 +213,10 @@ e2e_wait_exit() {
     done
 }
 
-# Waits up to 2 s until no window is named Snake.
+# Waits until no window is named Snake.
 e2e_wait_window_gone() {
-    for _ in $(seq 100); do
+    e2e_wait_start
+    while e2e_waiting; do
         xdotool search --name '^Snake$' >/dev/null 2>&1 || return 0
         sleep 0.02
     done
@@ -317,7 +334,8 @@ e2e_start_wm() {
     *) fail "no window manager named $wm" ;;
     esac
     WM_PID=$!
-    for _ in $(seq 200); do
+    e2e_wait_start
+    while e2e_waiting; do
         check="$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')"
         [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q "\"$name\"" && return 0
         kill -0 "$WM_PID" 2>/dev/null || fail "the window manager did not start: $(cat "${E2E_OUT_DIR}/wm.log")"
@@ -342,9 +360,10 @@ e2e_window_geometry() {
         /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }'
 }
 
-# Waits up to 5 s for the window's geometry to read "X Y WIDTH HEIGHT".
+# Waits until the window's geometry reads "X Y WIDTH HEIGHT".
 e2e_wait_geometry() {
-    for _ in $(seq 50); do
+    e2e_wait_start
+    while e2e_waiting; do
         [ "$(e2e_window_geometry)" = "$1" ] && return 0
         sleep 0.1
     done
@@ -356,4 +375,79 @@ e2e_wait_geometry() {
 e2e_extent() {
     convert "${E2E_OUT_DIR}/$1.png" -fill black +opaque "#$2" -format '%@' info: 2>/dev/null |
         grep -v '^0x0' || true
+}
+
+# The held clock of the test build's program: a game started after this runs
+# on a clock that stands still until the test grants it ticks (e2e_ticks),
+# and says on stderr when it waits for one ("clock-wait K"), which key it took
+# in ("key C S") and when it saw the player look away ("look-away").
+E2E_CLOCK_FD=""
+e2e_hold_clock() {
+    [ -n "${SNAKE_HOOKED_BIN:-}" ] ||
+        fail "SNAKE_HOOKED_BIN is not set: the held clock needs the test build's program (build/snake_hooked)"
+    mkdir -p "$E2E_OUT_DIR"
+    local fifo="${E2E_OUT_DIR}/clock.fifo"
+    rm -f "$fifo"
+    mkfifo "$fifo" || fail "cannot make the clock's FIFO $fifo"
+    exec {E2E_CLOCK_FD}<>"$fifo"
+    export SNAKE_TEST_CLOCK="$fifo"
+    SNAKE_BIN="$SNAKE_HOOKED_BIN"
+}
+
+# How many lines of the game's stderr match the extended regex $1.
+e2e_trace_count() {
+    grep -cE -- "$1" "${E2E_OUT_DIR}/stderr.txt"
+}
+
+# Waits until at least $2 lines of the game's stderr match the extended regex
+# $1; $3 says what the test waited for, for the failure's first line.
+e2e_wait_trace() {
+    local pattern="$1" count="$2" what="$3"
+    e2e_wait_start
+    while e2e_waiting; do
+        [ "$(e2e_trace_count "$pattern")" -ge "$count" ] && return 0
+        kill -0 "$SNAKE_PID" 2>/dev/null ||
+            fail "$what: the game ended first; its last lines: $(tail -n 5 "${E2E_OUT_DIR}/stderr.txt" | tr '\n' '|')"
+        sleep 0.01
+    done
+    fail "$what: the game hangs (no '$pattern' line number $count); its last lines: $(tail -n 5 "${E2E_OUT_DIR}/stderr.txt" | tr '\n' '|')"
+}
+
+# The tick the held clock waits at now (the last "clock-wait K"), 0 before
+# the first.
+e2e_tick() {
+    grep -E '^clock-wait [0-9]+$' "${E2E_OUT_DIR}/stderr.txt" | tail -n 1 | awk '{ print $2 + 0 } END { if (NR == 0) print 0 }'
+}
+
+# Grants $1 ticks without waiting for anything: for the tick after which the
+# game waits for a key (a pause, Game Over).
+e2e_grant() {
+    [ -n "$E2E_CLOCK_FD" ] || fail "e2e_grant: the clock is not held (e2e_hold_clock)"
+    printf '%d\n' "$1" >&"$E2E_CLOCK_FD"
+}
+
+# Grants $1 ticks and waits until the game waits at the tick after them, its
+# frame shown; $2 says what for. A game that pauses or ends instead never
+# gets there: that is the failure.
+e2e_ticks() {
+    local at
+    at="$(e2e_tick)"
+    [ "$at" -gt 0 ] || fail "${2:-ticks}: the game has not started its ticks"
+    e2e_grant "$1"
+    e2e_wait_trace "^clock-wait $((at + $1))\$" 1 "${2:-ticks}: waiting for tick $((at + $1)) after $1 more"
+}
+
+# Types key $1 and waits until the game has taken it into its queue; $2 says
+# what for.
+e2e_key_taken() {
+    local before
+    before="$(e2e_trace_count '^key [0-9]+ [0-9]+$')"
+    e2e_keys "$1"
+    e2e_wait_trace '^key [0-9]+ [0-9]+$' $((before + 1)) "${2:-key $1}: waiting for the game to take it in"
+}
+
+# Waits until the game has seen the player look away $1 times in all (count
+# them before with e2e_trace_count '^look-away$').
+e2e_wait_look_away() {
+    e2e_wait_trace '^look-away$' "$1" "the game seeing the player look away"
 }

@@ -15,31 +15,40 @@ snake_cells() {
     e2e_board "$1" | awk '{ for (x = 1; x <= 50; ++x) if (substr($0, x, 1) == "S") print x, NR }' | tr '\n' ' '
 }
 
-# Two screenshots 0.6 s apart (three ticks at the shipped speed) must show the
-# snake in the same cells; prints them.
-expect_still() {
-    local what="$1" a b
-    e2e_shot "$what-a"
-    a="$(snake_cells "$what-a")"
-    sleep 0.6
-    e2e_shot "$what-b"
-    b="$(snake_cells "$what-b")"
-    echo "$what: snake $a then $b"
-    [ -n "$a" ] || fail "$what: no snake on the board"
-    [ "$a" = "$b" ] || fail "$what: the snake moved from $a to $b"
-    STILL="$a"
+# The held clock is the test's: a game tick passes only when granted, so the
+# verdicts below are about what the player sees after each tick, never about
+# how fast the machine is.
+e2e_hold_clock
+
+# Screenshot $1 shows the snake in cells $2 (as snake_cells prints them).
+expect_cells() {
+    local now
+    e2e_shot "$1"
+    now="$(snake_cells "$1")"
+    echo "$1: snake $now"
+    [ -n "$now" ] || fail "$1: no snake on the board"
+    [ "$now" = "$2" ] || fail "$1: the snake stands at $now, expected it still at $2 (a look away must pause the game as \"p\" does: src/platform/keyboard.cpp, src/game/game_loop.cpp)"
 }
 
-# Screenshots until the snake stands elsewhere than $2, for at most 5 s.
-expect_moves() {
-    local what="$1" from="$2" now=""
-    for _ in $(seq 50); do
-        e2e_shot "$what"
-        now="$(snake_cells "$what")"
-        [ "$now" != "$from" ] && echo "$what: snake $now" && MOVED="$now" && return 0
-        sleep 0.1
-    done
-    fail "$what: the snake stayed at $from"
+# Screenshot $1 shows the snake elsewhere than $2; sets MOVED.
+expect_moved() {
+    e2e_shot "$1"
+    MOVED="$(snake_cells "$1")"
+    echo "$1: snake $MOVED"
+    [ -n "$MOVED" ] || fail "$1: no snake on the board"
+    [ "$MOVED" != "$2" ] || fail "$1: the snake did not move from $2 in a tick"
+}
+
+# The paused game is asleep until a key: a key the game ignores ("x") wakes
+# it for one tick, in which the snake must not move, and the game then goes
+# back to its pause; a game that did not pause comes to that tick by itself,
+# the snake moved. $1 names the screenshot, $2 the cells the snake holds, $3
+# the tick at which the game waits next.
+expect_paused() {
+    e2e_key_taken x "$1: the sentinel key"
+    e2e_wait_trace "^clock-wait $3\$" 1 "$1: the tick after the sentinel key"
+    expect_cells "$1" "$2"
+    e2e_grant 1
 }
 
 # The largest column (1) or row (2) among cells "x y x y ...".
@@ -50,14 +59,15 @@ largest() {
 # Focus goes to another window and comes back to the game's.
 look_elsewhere() {
     xdotool windowfocus --sync "$OTHER"
-    sleep 0.3
 }
 look_back() {
     xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID"
 }
 
 e2e_fresh_dir
-# Labyrinth 1 at speed 0: a tick of 190 ms leaves time between the steps.
+# Labyrinth 1, a record without walls: the snake wraps round the board for as
+# long as the test likes.
+head -c 200 /dev/zero >labirint.dat
 printf '\001\000' >settings.dat
 e2e_start_xvfb
 e2e_start_wm "$wm"
@@ -65,7 +75,8 @@ xmessage -geometry 200x50+1000+900 "elsewhere" &
 OTHER_PID=$!
 trap 'kill "$OTHER_PID" 2>/dev/null; e2e_cleanup' EXIT
 OTHER=""
-for _ in $(seq 250); do
+e2e_wait_start
+while e2e_waiting; do
     OTHER="$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -n 1)"
     [ -n "$OTHER" ] && break
     sleep 0.02
@@ -78,36 +89,41 @@ look_back
 e2e_wait_menu menu
 
 # 1. On the menu: the focus leaves and comes back; Enter starts a game that
-# moves with Right at once.
+# moves with Right at once, tick after tick.
+seen="$(e2e_trace_count '^look-away$')"
 look_elsewhere
+e2e_wait_look_away $((seen + 1))
 look_back
 e2e_keys Return
 e2e_wait_board start
-e2e_keys Right
-e2e_shot start-right
-expect_moves moving "$(snake_cells start)"
+e2e_key_taken Right
+e2e_wait_trace '^clock-wait 1$' 1 "the game's first tick after Right"
+expect_moved start-right "$(snake_cells start)"
+e2e_ticks 1 "moving"
+expect_moved moving "$MOVED"
 
-# 2. The focus leaves during the game: it pauses, and stays paused when the
-# focus comes back; Down then turns the snake downwards.
+# 2. The focus leaves during the game: it pauses after the tick under way,
+# and stays paused when the focus comes back; Down then turns the snake
+# downwards.
+seen="$(e2e_trace_count '^look-away$')"
 look_elsewhere
-expect_still unfocused
-paused="$STILL"
+e2e_wait_look_away $((seen + 1))
+next=$(($(e2e_tick) + 1))
+e2e_grant 1
+expect_paused unfocused "$MOVED" "$next"
 look_back
-expect_still refocused
-[ "$STILL" = "$paused" ] || fail "refocused: the snake moved from $paused to $STILL"
-e2e_keys Down
-expect_moves after-down "$paused"
+expect_paused refocused "$MOVED" $((next + 1))
+paused="$MOVED"
+e2e_key_taken Down
+e2e_ticks 1 "after Down"
+expect_moved after-down "$paused"
 [ "$(largest 2 "$MOVED")" -gt "$(largest 2 "$paused")" ] || fail "after-down: the snake did not turn down"
 
-# 3. Minimised during the game (on its way down to a wall): paused; shown
-# again, still paused until Right. Where the window manager does not iconify
-# (evilwm), the window is unmapped as an iconifying window manager unmaps it.
-# Each step's time after the minimise is printed, for a failure's report.
-down_ms="$(date +%s%3N)"
-steps=""
-stamp() { steps+=" $1 +$(($(date +%s%3N) - down_ms)) ms"; }
+# 3. Minimised during the game: paused; shown again, still paused until
+# Right. Where the window manager does not iconify (evilwm), the window is
+# unmapped as an iconifying window manager unmaps it.
+seen="$(e2e_trace_count '^look-away$')"
 xdotool windowminimize "$WID"
-stamp minimise
 # xfwm4 iconifies in its own time: its state says Iconic before it has
 # unmapped the window, and an unmap of ours in between would be taken for the
 # window's withdrawal. Wait until the window is iconic and unmapped.
@@ -116,45 +132,42 @@ iconified() {
         xwininfo -id "$WID" | grep -q 'Map State: IsUnMapped'
 }
 if [ "$wm" = xfwm4 ]; then
-    for _ in $(seq 50); do
-        iconified && break
+    e2e_wait_start
+    while e2e_waiting && ! iconified; do
         sleep 0.1
     done
     iconified || fail "xfwm4 did not iconify the window"
-    stamp iconic
 fi
 xdotool windowunmap --sync "$WID"
-stamp unmapped
-sleep 0.6
+e2e_wait_look_away $((seen + 1))
+next=$(($(e2e_tick) + 1))
+e2e_grant 1
+minimised="$MOVED"
 xdotool windowmap --sync "$WID"
-stamp mapped
 look_back
-stamp focused
-# The window mapped again is drawn anew from the paused game's picture: wait
-# for the board to show before it is looked at. (Where it is and whether it is
-# shown and active, for a failure's report.)
-echo "restored:$steps; $(xwininfo -id "$WID" | awk '/Map State:/ { print $3 }') at $(e2e_window_geometry)," \
-    "active window $(xdotool getactivewindow 2>/dev/null)"
+# The window mapped again is drawn anew from the paused game's picture.
 e2e_wait_board restored-board
-expect_still restored
-minimised="$STILL"
-e2e_keys Right
-expect_moves after-right "$minimised"
+expect_paused restored "$minimised" "$next"
+e2e_key_taken Right
+e2e_ticks 1 "after Right"
+expect_moved after-right "$minimised"
 [ "$(largest 1 "$MOVED")" -gt "$(largest 1 "$minimised")" ] || fail "after-right: the snake did not turn right"
 
-# 4. F11 during the game, on its way right to a wall: the snake moves on in
-# full screen (the screen's 1280x960 at scale 2, below a bar 32 high) and in
-# the window again.
+# 4. F11 during the game: the snake moves on in full screen (the screen's
+# 1280x960 at scale 2, below a bar 32 high) and in the window again.
 read -r wx wy ww wh <<<"$(e2e_window_geometry)"
 e2e_keys F11
 e2e_wait_geometry "0 0 1280 1024"
 e2e_find_window
-expect_moves full-screen "$MOVED"
-expect_moves full-screen-on "$MOVED"
+e2e_ticks 1 "full screen"
+expect_moved full-screen "$MOVED"
+e2e_ticks 1 "full screen, on"
+expect_moved full-screen-on "$MOVED"
 e2e_keys F11
 e2e_wait_geometry "$wx $wy $ww $wh"
 e2e_find_window
-expect_moves windowed "$MOVED"
+e2e_ticks 1 "windowed"
+expect_moved windowed "$MOVED"
 
 e2e_end_key Escape
 e2e_wait_menu end-menu

@@ -2,6 +2,7 @@
 // that feeds the keyboard queue and sleeps until a deadline or a key, the
 // monotonic clock, the console on stderr/stdin and the end of the process.
 #include <SDL.h>
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/sdl/display_wait.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/test_clock.h"
 #include "platform/sdl/test_hooks.h"
 #include "platform/sdl/window.h"
 
@@ -37,6 +39,11 @@ int64_t Micros(const timespec& ts) {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
+void QueueKey(uint8_t ch, uint8_t scan) {
+    PushKeystroke(ch, scan);
+    TraceHeldKey(ch, scan);
+}
+
 // Handles one event; true when it put a keystroke in the queue.
 bool HandleEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -49,21 +56,21 @@ bool HandleEvent(const SDL_Event& event) {
             if (result.kind == KeyDownKind::ToggleWholeScale) ToggleWholeScale();
             if (result.kind == KeyDownKind::AltDigit) AltDigitTyped(gAltNumber, result.key.ch);
             if (result.kind != KeyDownKind::Keystroke) return false;
-            PushKeystroke(result.key.ch, result.key.scan);
+            QueueKey(result.key.ch, result.key.scan);
             return true;
         }
         case SDL_KEYUP: {
             if (!IsAltRelease(event.key.keysym.sym)) return false;
             const std::optional<MappedKey> typed = AltReleased(gAltNumber);
             if (!typed) return false;
-            PushKeystroke(typed->ch, typed->scan);
+            QueueKey(typed->ch, typed->scan);
             return true;
         }
         case SDL_TEXTINPUT: {
             if (gDropText) return false;
             bool pushed = false;
             for (const MappedKey& key : MapText(event.text.text)) {
-                PushKeystroke(key.ch, key.scan);
+                QueueKey(key.ch, key.scan);
                 pushed = true;
             }
             return pushed;
@@ -74,6 +81,7 @@ bool HandleEvent(const SDL_Event& event) {
                 event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                 event.window.event == SDL_WINDOWEVENT_HIDDEN) {
                 MarkLookAway();
+                TraceHeldLookAway();
             }
             HandleWindowEvent(event);
             return false;
@@ -87,7 +95,7 @@ bool HandleEvent(const SDL_Event& event) {
 // Takes in what the window system delivered, in one pump, and handles every
 // event; true when one of them was a keystroke.
 bool DrainEvents() {
-    gLastPumpMicros = BackendNowMicros();
+    gLastPumpMicros = MonotonicMicros();
     SDL_PumpEvents();
     bool key = false;
     SDL_Event event;
@@ -109,8 +117,8 @@ void SleepUntil(int64_t untilMicros) {
 // one precisely; returns at a keystroke or the deadline.
 void WaitThroughSdl(int64_t untilMicros) {
     for (;;) {
-        if (DrainEvents() || RepeatGamepads(BackendNowMicros())) return;
-        const int64_t now = BackendNowMicros();
+        if (DrainEvents() || RepeatGamepads(MonotonicMicros())) return;
+        const int64_t now = MonotonicMicros();
         if (now >= untilMicros) return;
         SDL_Event event;
         int timeoutMs = -1;
@@ -119,12 +127,30 @@ void WaitThroughSdl(int64_t untilMicros) {
             const int64_t remaining = wake - now;
             if (remaining < 1000) {
                 SleepUntil(wake);
-                if (DrainEvents() || RepeatGamepads(BackendNowMicros())) return;
+                if (DrainEvents() || RepeatGamepads(MonotonicMicros())) return;
                 continue;
             }
             timeoutMs = static_cast<int>(std::min<int64_t>(remaining / 1000, INT32_MAX));
         }
         if (SDL_WaitEventTimeout(&event, timeoutMs) != 0 && HandleEvent(event)) return;
+    }
+}
+
+// A timed wait on the held clock: events are taken in as they come, and the
+// wait ends at a keystroke or once the test has granted its tick. The sleep
+// is on the display connection and the clock's FIFO together, with the
+// housekeeping pump as its only deadline.
+void WaitOnHeldClock(SDL_Window* window, int64_t untilMicros) {
+    for (;;) {
+        if (DrainEvents() || RepeatGamepads(MonotonicMicros())) return;
+        if (HeldWaitPasses(untilMicros)) return;
+        const int64_t pumpDue =
+            std::min(gLastPumpMicros + kPumpPeriodMicros, GamepadsDue(gLastPumpMicros));
+        if (WaitOnDisplay(window, pumpDue, HeldClockFd()) == DisplayWait::Unavailable) {
+            // No connection to watch: a look at both every few milliseconds.
+            pollfd fifo{HeldClockFd(), POLLIN, 0};
+            poll(&fifo, 1, 5);
+        }
     }
 }
 
@@ -163,6 +189,10 @@ void BackendWait(int64_t untilMicros) {
     SDL_Window* window = SDL_GetWindowFromID(WindowId());
     // The pads are looked for at the first wait, after the first frame.
     OpenGamepads(window);
+    if (ClockHeld() && untilMicros != INT64_MAX) {
+        WaitOnHeldClock(window, untilMicros);
+        return;
+    }
     for (;;) {
         // Sleep until the window system has input, the deadline passes,
         // SDL's housekeeping is due, or the gamepads need a look.
@@ -174,16 +204,15 @@ void BackendWait(int64_t untilMicros) {
             return;
         }
         // Take it in with one pump; a keystroke or a gamepad's repeat ends the wait.
-        if ((woke == DisplayWait::Input || BackendNowMicros() >= pumpDue) && DrainEvents()) return;
-        if (RepeatGamepads(BackendNowMicros())) return;
+        if ((woke == DisplayWait::Input || MonotonicMicros() >= pumpDue) && DrainEvents()) return;
+        if (RepeatGamepads(MonotonicMicros())) return;
         if (BackendNowMicros() >= untilMicros) return;
     }
 }
 
 int64_t BackendNowMicros() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return Micros(now);
+    if (ClockHeld()) return HeldClockMicros();
+    return MonotonicMicros();
 }
 
 uint32_t BackendClockSeed() {

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/backend.h"
 #include "platform/sdl/window_system.h"
 
 namespace {
@@ -75,9 +74,10 @@ bool InputTakenIn(const Connection& connection) {
 // for SDL. On Wayland the socket is read here while a read is prepared, so
 // that what comes only for our own queue (the present's released buffers)
 // does not end the wait; SDL's pump finds the rest queued.
-DisplayWait PollConnection(const Connection& connection, int64_t untilMicros) {
+DisplayWait PollConnection(const Connection& connection, int64_t untilMicros, int otherFd) {
     wl_display* wayland = connection.wayland;
-    pollfd socket{connection.fd, POLLIN, 0};
+    pollfd fds[2] = {{connection.fd, POLLIN, 0}, {otherFd, POLLIN, 0}};
+    pollfd& socket = fds[0];
     for (;;) {
         // Events already queued for SDL are input; the socket is read only
         // with a read prepared.
@@ -89,7 +89,7 @@ DisplayWait PollConnection(const Connection& connection, int64_t untilMicros) {
         timespec* limit = nullptr;
         if (untilMicros != INT64_MAX) {
             // A deadline already past still looks once, without sleeping.
-            const int64_t remaining = std::max<int64_t>(untilMicros - BackendNowMicros(), 0);
+            const int64_t remaining = std::max<int64_t>(untilMicros - MonotonicMicros(), 0);
             // The kernel may end a poll late by a thousandth of its timeout
             // (and by 50 us in any case): a wait long enough for that to be
             // more stops short of the deadline and sleeps the last millisecond
@@ -101,7 +101,8 @@ DisplayWait PollConnection(const Connection& connection, int64_t untilMicros) {
             timeout.tv_nsec = static_cast<long>(step % 1000000) * 1000;
             limit = &timeout;
         }
-        const int ready = ppoll(&socket, 1, limit, nullptr);
+        const int ready = ppoll(fds, otherFd >= 0 ? 2 : 1, limit, nullptr);
+        const bool otherReady = ready > 0 && otherFd >= 0 && (fds[1].revents & POLLIN) != 0;
         if (wayland != nullptr) {
             if (ready > 0 && (socket.revents & POLLIN) != 0) {
                 // Read into the queues; what came for SDL ends the wait above.
@@ -111,25 +112,32 @@ DisplayWait PollConnection(const Connection& connection, int64_t untilMicros) {
             wl_display_cancel_read(wayland);
         }
         // A hang-up or an error is input too: the pump lets SDL and Xlib see it.
-        if (ready > 0) return DisplayWait::Input;
+        if (ready > 0 && socket.revents != 0) return DisplayWait::Input;
+        if (otherReady) return DisplayWait::Other;
         if (ready < 0 && errno != EINTR) return DisplayWait::Unavailable;
-        if (BackendNowMicros() >= untilMicros) return DisplayWait::Deadline;
+        if (MonotonicMicros() >= untilMicros) return DisplayWait::Deadline;
     }
 }
 
 }  // namespace
 
-DisplayWait WaitOnDisplay(SDL_Window* window, int64_t untilMicros) {
+int64_t MonotonicMicros() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+DisplayWait WaitOnDisplay(SDL_Window* window, int64_t untilMicros, int otherFd) {
     const Connection& connection = ConnectionOf(window);
     if (connection.fd < 0) return DisplayWait::Unavailable;
     if (InputTakenIn(connection)) return DisplayWait::Input;
     if (connection.wayland != nullptr && KeyHeld()) {
         // The repeat look is a pump's turn, as input would be.
-        const int64_t look = BackendNowMicros() + kRepeatLookMicros;
+        const int64_t look = MonotonicMicros() + kRepeatLookMicros;
         if (look < untilMicros) {
-            const DisplayWait woke = PollConnection(connection, look);
+            const DisplayWait woke = PollConnection(connection, look, otherFd);
             return woke == DisplayWait::Deadline ? DisplayWait::Input : woke;
         }
     }
-    return PollConnection(connection, untilMicros);
+    return PollConnection(connection, untilMicros, otherFd);
 }

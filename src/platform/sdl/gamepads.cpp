@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/gamepad.h"
+#include "platform/sdl/display_wait.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ bool HandleGamepadEvent(const SDL_Event& event) {
             PadButton button;
             if (slot == nullptr || !PadButtonOf(event.cbutton.button, button)) return false;
             typed = PadButtonChanged(slot->pad, button, event.type == SDL_CONTROLLERBUTTONDOWN,
-                                     BackendNowMicros());
+                                     MonotonicMicros());
             break;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -150,9 +151,9 @@ bool HandleGamepadEvent(const SDL_Event& event) {
                                     event.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY)) {
                 return false;
             }
-            typed = PadStickMoved(slot->pad, Axis(slot->controller, SDL_CONTROLLER_AXIS_LEFTX),
-                                  Axis(slot->controller, SDL_CONTROLLER_AXIS_LEFTY),
-                                  BackendNowMicros());
+            typed =
+                PadStickMoved(slot->pad, Axis(slot->controller, SDL_CONTROLLER_AXIS_LEFTX),
+                              Axis(slot->controller, SDL_CONTROLLER_AXIS_LEFTY), MonotonicMicros());
             break;
         }
         default:
