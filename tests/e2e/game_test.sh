@@ -1,9 +1,11 @@
 #!/bin/bash
-# Whole games in a real window. First: Left at once runs the head into the
-# body, "Game Over" waits for Enter, and the score 0 is merged into the shipped
-# table as line 10, where the High score list shows it. Second, in labyrinth 2 at speed 0: the game screen (frame,
-# field, walls, snake, food, status values), the snake steered right and down
-# into a wall at 190 ms a step, and the table merged again. Exit ends with 0.
+# Whole games in a real window. First, in the shipped program on the real
+# clock: Left at once runs the head into the body, "Game Over" waits for
+# Enter, and the score 0 is merged into the shipped table as line 10; Exit
+# ends with 0. Second, in the test build on a clock the test holds, in
+# labyrinth 2: the game screen (frame, field, walls, snake, food, status
+# values), the snake steered right and down into a wall one cell a tick, and
+# the table merged again.
 E2E_NAME=game
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/lib.sh"
@@ -29,22 +31,27 @@ cells_of() {
 }
 
 # Waits for "Game Over" (DEFAULT_FONT size 2, white, top-left at (260, 280))
-# in screenshot $1, then checks that it is all the screen shows.
+# in screenshot $1 as all the screen shows: black, and white only in the
+# caption.
 expect_game_over() {
-    e2e_shot_until "$1" 260 280 144 16 "$WHITE"
-    sleep 0.2
-    e2e_shot "$1"
+    local colours="" outside=""
+    e2e_wait_start
+    while e2e_waiting; do
+        e2e_shot "$1"
+        colours="$(e2e_colours "$1" 0 0 640 480 | tr '\n' ' ')"
+        outside=$(($(e2e_count "$1" 0 0 640 480 "$WHITE") - $(e2e_count "$1" 260 280 144 16 "$WHITE")))
+        [ "$colours" = "000000 FFFFFF " ] && [ "$outside" -eq 0 ] && break
+        sleep 0.1
+    done
+    [ "$colours" = "000000 FFFFFF " ] || fail "$1: the game-over screen shows the colours $colours, not black and white alone"
+    [ "$outside" -eq 0 ] || fail "$1: white outside the game-over caption"
     e2e_expect_text "$1" 260 280 "$WHITE" "Game Over" 2
-    local colours
-    colours="$(e2e_colours "$1" 0 0 640 480 | tr '\n' ' ')"
-    [ "$colours" = "000000 FFFFFF " ] || fail "$1: the screen shows the colours $colours"
-    [ "$(e2e_count "$1" 0 0 640 480 "$WHITE")" -eq "$(e2e_count "$1" 260 280 144 16 "$WHITE")" ] ||
-        fail "$1: white outside the caption"
 }
 
-# Waits up to 5 s for "high sco.txt" to hold exactly the bytes $1.
+# Waits for "high sco.txt" to hold exactly the bytes $1.
 expect_table() {
-    for _ in $(seq 50); do
+    e2e_wait_start
+    while e2e_waiting; do
         cmp -s "high sco.txt" <(printf '%s' "$1") && return 0
         sleep 0.1
     done
@@ -59,13 +66,10 @@ e2e_wait_board game1
 [ "$(cells_of game1 S | tr '\n' ' ')" = "3 3 4 3 5 3 6 3 " ] || fail "game1: the snake is not at (3..6, 3)"
 e2e_keys Left
 expect_game_over game1-over
-# Only Enter ends the wait: Esc and an arrow leave the caption and the table alone.
-e2e_keys Escape Down
-sleep 0.3
-e2e_shot game1-still
-e2e_expect_text game1-still 260 280 "$WHITE" "Game Over" 2
+# Only Enter ends the wait: had Esc ended it, the menu would take Down and
+# Return and show the score table instead of the menu below.
 [ "$(cat "high sco.txt")" = "$shipped" ] || fail "the table changed before Enter"
-e2e_keys Return
+e2e_keys Escape Down Return
 # The shipped table ends in 9 and 0: the new 0 goes in above the shipped one
 # as line 10, which moves to line 11; all lines CR LF ended.
 expected=""
@@ -74,13 +78,25 @@ expect_table "$expected"
 echo "game 1: table merged, 0 as line 10"
 [ ! -e temp.txt ] || fail "temp.txt left behind"
 e2e_wait_menu menu-after1
+e2e_keys Up
+e2e_end_key Return
+e2e_wait_exit
+[ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Exit"
+[ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr after Exit: $(cat "${E2E_OUT_DIR}/stderr.txt")"
+echo "game 1: Exit ended the shipped program with 0"
 
-# Game 2: labyrinth 2 at speed 0 (190 ms a step), a short table of our own.
+# Game 2: the test build on the held clock, labyrinth 2 at speed 0, a short
+# table of our own.
 printf '\002\000' >settings.dat
 printf '500\r\n400\r\n300\r\n200\r\n100\r\n' >"high sco.txt"
+e2e_hold_clock
+e2e_start_snake
+e2e_find_window
+e2e_wait_menu menu-held
 # The run passes row 3 from column 7 to the turn (16 to 23) and that column
 # from row 4 to 13; a food there would grow the snake, so such a game is left
-# with Esc (the first Esc only idles, the second ends) and started again.
+# with Esc (the first Esc only idles a tick, the second ends) and started
+# again.
 for attempt in 1 2 3 4; do
     e2e_keys Return
     e2e_wait_board game2
@@ -90,7 +106,11 @@ for attempt in 1 2 3 4; do
     else in_path=0; fi
     [ "$in_path" -eq 0 ] && break
     echo "food at ($fx, $fy) lies on the path: game left with Esc"
-    e2e_keys Escape Escape
+    at="$(e2e_tick)"
+    e2e_key_taken Escape
+    e2e_key_taken Escape
+    e2e_wait_trace "^clock-wait $((at + 1))\$" 1 "the tick after the first Esc"
+    e2e_grant 1
     e2e_wait_menu menu-again
 done
 [ "$in_path" -eq 0 ] || fail "the food lay on the path in every game"
@@ -125,46 +145,44 @@ done
     fail "game2: the value bars are not dark grey"
 e2e_expect_text game2 20 409 "$WHITE" '"Esc" - quit' 2
 
-# Right: the snake runs along row 3, one cell per 190 ms, the first move at once.
-sent_ms="$(date +%s%3N)"
-e2e_keys Right
-sleep 0.8
-before_ms="$(date +%s%3N)"
+# Prints the snake's cells of screenshot $1, "column row" each, in the order
+# of the board's rows and columns.
+snake_of() { cells_of "$1" S | sort -k2,2n -k1,1n | tr '\n' ' '; }
+
+# Right: the first move at once, then one cell a tick along row 3.
+at="$(e2e_tick)"
+e2e_key_taken Right
+e2e_wait_trace "^clock-wait $((at + 1))\$" 1 "the first tick after Right"
+e2e_shot game2-right
+[ "$(snake_of game2-right)" = "4 3 5 3 6 3 7 3 " ] ||
+    fail "game2-right: the first move right shows the snake at $(snake_of game2-right), expected (4..7, 3)"
+e2e_ticks 12 "twelve ticks along row 3"
 e2e_shot game2-row
-after_ms="$(date +%s%3N)"
-mapfile -t snake < <(cells_of game2-row S)
-echo "game2-row: snake ${snake[*]} at $((before_ms - sent_ms))..$((after_ms - sent_ms)) ms"
-[ "${#snake[@]}" -eq 4 ] || fail "game2-row: the snake has ${#snake[@]} cells"
-read -r hx hy <<<"${snake[3]}"
-[ "$hy" -eq 3 ] && [ "${snake[0]}" = "$((hx - 3)) 3" ] || fail "game2-row: the snake is not a run in row 3"
-# Steps taken: one at once, then one each 190 ms (a step each way for key and shot latency).
-low=$(((before_ms - sent_ms - 100) / 190)) high=$((2 + (after_ms - sent_ms) / 190))
-[ $((hx - 6)) -ge "$low" ] && [ $((hx - 6)) -le "$high" ] ||
-    fail "game2-row: $((hx - 6)) steps, expected $low to $high"
+[ "$(snake_of game2-row)" = "16 3 17 3 18 3 19 3 " ] ||
+    fail "game2-row: twelve ticks on the snake stands at $(snake_of game2-row), expected (16..19, 3)"
 diff <(board_ground game2-row) "$LABYRINTH_2" >/dev/null || fail "game2-row: the walls changed"
 
-# Down when the head is between columns 16 and 23 (2.6 s after Right):
-# the snake runs down that column into the wall of row 14.
-now_ms="$(date +%s%3N)"
-sleep "$(awk -v ms="$((sent_ms + 2600 - now_ms))" 'BEGIN { print (ms > 0 ? ms : 0) / 1000 }')"
-e2e_keys Down
-sleep 0.6
+# Down, taken at the next tick: the snake runs down column 19 to row 13.
+e2e_key_taken Down
+e2e_ticks 1 "the turn down"
+e2e_shot game2-turn
+[ "$(snake_of game2-turn)" = "17 3 18 3 19 3 19 4 " ] ||
+    fail "game2-turn: the turn shows the snake at $(snake_of game2-turn), expected (17..19, 3) and (19, 4)"
+e2e_ticks 9 "nine ticks down column 19"
 e2e_shot game2-down
-mapfile -t snake < <(cells_of game2-down S)
-echo "game2-down: snake ${snake[*]}"
-[ "${#snake[@]}" -eq 4 ] || fail "game2-down: the snake has ${#snake[@]} cells"
-read -r hx hy <<<"$(printf '%s\n' "${snake[@]}" | sort -k1,1n -k2,2n | tail -n 1)"
-[ "$hx" -ge 16 ] && [ "$hx" -le 23 ] && [ "$hy" -ge 4 ] && [ "$hy" -le 13 ] ||
-    fail "game2-down: the head at ($hx, $hy) did not turn down between columns 16 and 23"
-for cell in "${snake[@]}"; do
-    read -r x y <<<"$cell"
-    [ "$x" -eq "$hx" ] || { [ "$y" -eq 3 ] && [ "$x" -lt "$hx" ]; } || fail "game2-down: a snake cell at ($cell)"
-done
+[ "$(snake_of game2-down)" = "19 10 19 11 19 12 19 13 " ] ||
+    fail "game2-down: the snake stands at $(snake_of game2-down), expected (19, 10..13)"
+# The next tick runs it into the wall of row 14: "Game Over".
+e2e_grant 1
 expect_game_over game2-over
+# Enter merges the table; the crash's tick then ends and the menu comes back.
+at="$(e2e_tick)"
 e2e_keys Return
+e2e_wait_trace "^clock-wait $((at + 1))\$" 1 "the crash's tick after Enter"
+e2e_grant 1
 expected="500${CRLF}400${CRLF}300${CRLF}200${CRLF}100${CRLF}0${CRLF}${CRLF}${CRLF}${CRLF}${CRLF}${CRLF}"
 expect_table "$expected"
-echo "game 2: crashed into the wall below column $hx, table merged with 0 as line 6"
+echo "game 2: crashed into the wall below column 19, table merged with 0 as line 6"
 cmp -s settings.dat <(printf '\002\000') || fail "a game changed settings.dat"
 
 e2e_wait_menu menu-end
@@ -172,5 +190,6 @@ e2e_keys Up
 e2e_end_key Return
 e2e_wait_exit
 [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS after Exit"
-[ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr after Exit: $(cat "${E2E_OUT_DIR}/stderr.txt")"
+others="$(grep -vE '^(clock-wait [0-9]+|key [0-9]+ [0-9]+|look-away)$' "${E2E_OUT_DIR}/stderr.txt")"
+[ -z "$others" ] || fail "stderr after Exit: $others"
 echo "PASS"
