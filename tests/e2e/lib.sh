@@ -178,6 +178,8 @@ e2e_shot_until() {
     while e2e_waiting; do
         e2e_shot "$shot"
         [ "$(e2e_count "$shot" "$@")" -gt 0 ] && return 0
+        [ -z "$SNAKE_PID" ] || kill -0 "$SNAKE_PID" 2>/dev/null ||
+            fail "screenshot $shot: the game ended before #$5 showed in the rectangle $1,$2 ${3}x$4; stderr: $(tail -n 3 "${E2E_OUT_DIR}/stderr.txt")"
         sleep 0.1
     done
     fail "screenshot $shot: no #$5 in the rectangle $1,$2 ${3}x$4"

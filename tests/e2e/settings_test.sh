@@ -40,7 +40,8 @@ e2e_shot_until speed-chosen 30 90 40 8 "$RED"
 e2e_expect_text speed-chosen 30 90 "$RED" Speed
 # A key that is no digit changes nothing; "7" replaces the 5.
 e2e_keys a Left 7
-for _ in $(seq 50); do
+e2e_wait_start
+while e2e_waiting; do
     e2e_shot speed-7
     [ "$(e2e_text speed-7 120 90 1 "$MAGENTA")" = 7 ] && break
     sleep 0.1
@@ -60,7 +61,8 @@ e2e_expect_text labyrinth-chosen 30 20 "$RED" Labirint
 past=$((labyrinths + 1))
 [ "$past" -le 9 ] || past="colon"
 e2e_keys 0 "$past" "$labyrinths"
-for _ in $(seq 50); do
+e2e_wait_start
+while e2e_waiting; do
     e2e_shot labyrinth-last
     [ "$(e2e_text labyrinth-last 120 20 1 "$MAGENTA")" = "$labyrinths" ] && break
     sleep 0.1
@@ -71,7 +73,8 @@ e2e_expect_text labyrinth-last 120 90 "$MAGENTA" 7
 # Esc saves exactly the two bytes and the main menu comes back.
 saved="0${labyrinths}07"
 e2e_keys Escape
-for _ in $(seq 50); do
+e2e_wait_start
+while e2e_waiting; do
     [ "$(hex_bytes settings.dat)" = "$saved" ] && break
     sleep 0.1
 done
@@ -98,11 +101,8 @@ colours="$(e2e_colours scores 0 0 640 480 | tr '\n' ' ')"
 [ "$(e2e_count scores 0 190 640 290 "$WHITE")" -eq 0 ] || fail "white below rank 10"
 
 # An arrow does not leave the list; Esc does, and Exit ends with status 0.
-e2e_keys Up
-sleep 0.3
-e2e_shot scores-up
-e2e_expect_text scores-up 50 35 "$WHITE" "${lines[0]}"
-e2e_keys Escape
+# Had Up left the list, Esc would end the program at the menu.
+e2e_keys Up Escape
 e2e_shot_until menu-last 30 "$(item_y 0)" 560 65 "$RED"
 [ "$(e2e_count menu-last 0 0 640 480 "$WHITE")" -eq 0 ] || fail "the list left on the menu"
 e2e_keys Up

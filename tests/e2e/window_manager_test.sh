@@ -14,18 +14,17 @@ LIGHT_GREEN=55FF55
 # Prints name, size and checksum of every file in the working directory.
 files_state() { find . -type f -printf '%P %s ' -exec md5sum {} \; | sort; }
 
-# Closes the window and expects the game to end within 2 s with status 0,
-# nothing on stderr, and the working directory's files as they were.
+# Closes the window and expects the game to end with status 0, nothing on
+# stderr but the held clock's trace lines, and the working directory's files
+# as they were. (How soon it ends is measured, not tested: tests/e2e/measure.sh.)
 expect_close_ends() {
-    local what="$1" before="$2" t0 t1
-    t0="$(date +%s%3N)"
+    local what="$1" before="$2" said
     e2e_close_window
     e2e_wait_exit
-    t1="$(date +%s%3N)"
-    echo "$what: closed, exit status $EXIT_STATUS after $((t1 - t0)) ms"
+    echo "$what: closed, exit status $EXIT_STATUS"
     [ "$EXIT_STATUS" = 0 ] || fail "$what: exit status $EXIT_STATUS after the close"
-    [ $((t1 - t0)) -lt 2000 ] || fail "$what: the game took $((t1 - t0)) ms to end"
-    [ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "$what: stderr says $(cat "${E2E_OUT_DIR}/stderr.txt")"
+    said="$(grep -vE '^(clock-wait [0-9]+|key [0-9]+ [0-9]+|look-away)$' "${E2E_OUT_DIR}/stderr.txt")"
+    [ -z "$said" ] || fail "$what: stderr says $said"
     [ ! -e temp.txt ] || fail "$what: temp.txt left behind"
     [ "$(files_state)" = "$before" ] || fail "$what: the data files changed"
 }
@@ -33,6 +32,19 @@ expect_close_ends() {
 # Prints the snake's cells (column row, 1-based) of screenshot $1's board.
 snake_cells() {
     e2e_board "$1" | awk '{ for (x = 1; x <= 50; ++x) if (substr($0, x, 1) == "S") print x, NR }'
+}
+
+# Screenshots of <name> until the red "Start Game" spans the screen rectangle
+# $2; sets full_red to where it was last seen.
+wait_extent() {
+    full_red=""
+    e2e_wait_start
+    while e2e_waiting; do
+        e2e_shot "$1"
+        full_red="$(e2e_extent "$1" "$RED")"
+        [ "$full_red" = "$2" ] && return 0
+        sleep 0.1
+    done
 }
 
 e2e_fresh_dir
@@ -55,18 +67,24 @@ start_game() {
 start_at_menu close-menu
 expect_close_ends "main menu" "$shipped"
 
-# 2. During a game: Start Game, Right, and the snake on its way along row 3.
+# 2. During a game, in the test build on the held clock: Start Game, Right,
+# and the snake on its way along row 3, two ticks on.
+shipped_bin="$SNAKE_BIN"
+e2e_hold_clock
 start_at_menu close-game-menu
 start_game close-game-start
-e2e_keys Right
-sleep 0.4
+e2e_key_taken Right
+e2e_wait_trace '^clock-wait 1$' 1 "the first tick after Right"
+e2e_ticks 2 "two ticks along row 3"
 e2e_shot close-game
 mapfile -t snake < <(snake_cells close-game)
 echo "close-game: snake ${snake[*]}"
 [ "${#snake[@]}" -eq 4 ] || fail "close-game: the snake has ${#snake[@]} cells"
 read -r hx hy <<<"${snake[3]}"
-[ "$hy" -eq 3 ] && [ "$hx" -gt 6 ] || fail "close-game: the snake did not move right along row 3"
+[ "$hy" -eq 3 ] && [ "$hx" -eq 9 ] || fail "close-game: three ticks after Right the head is at ($hx, $hy), not (9, 3)"
 expect_close_ends "during a game" "$shipped"
+SNAKE_BIN="$shipped_bin"
+unset SNAKE_TEST_CLOCK
 
 # 3. At the "Game Over" wait: Left at once runs the head into the body.
 start_at_menu close-over-menu
@@ -92,11 +110,11 @@ xprop -id "$WID" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "F11: 
 e2e_find_window
 [ "$PIC_SCALE" -eq 2 ] && [ "$PIC_X" -eq 0 ] && [ "$PIC_Y" -eq 32 ] ||
     fail "F11: picture at ${PIC_X},${PIC_Y} scale $PIC_SCALE, expected 0,32 scale 2"
-sleep 0.2
-e2e_wait_menu fs-full
-# "Start Game" lies where it lay in the window, moved with the picture's corner.
-full_red="$(e2e_extent fs-full "$RED")"
+# "Start Game" lies where it lay in the window, moved with the picture's
+# corner, once the window is drawn at its new size (a switch may show the old
+# picture for a frame).
 expected_red="${rw}x${rh}+$((rx - wx))+$((ry - wy + 32))"
+wait_extent fs-full "$expected_red"
 echo "fs-full: red 'Start Game' at $full_red, expected $expected_red"
 [ "$full_red" = "$expected_red" ] || fail "F11: 'Start Game' at $full_red, expected $expected_red"
 # The bars above and below the picture are black; the rest of item 0 is not red.
@@ -111,10 +129,8 @@ e2e_keys F11
 e2e_wait_geometry "$wx $wy $ww $wh"
 ! xprop -id "$WID" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "F11 again: still full screen"
 e2e_find_window
-sleep 0.2
-e2e_wait_menu fs-back
-back_red="$(e2e_extent fs-back "$RED")"
-[ "$back_red" = "$window_red" ] || fail "F11 again: 'Start Game' at $back_red, expected $window_red"
+wait_extent fs-back "$window_red"
+[ "$full_red" = "$window_red" ] || fail "F11 again: 'Start Game' at $full_red, expected $window_red"
 
 # Keys still reach the menu: Down moves the highlight to Settings.
 e2e_keys Down
