@@ -77,11 +77,12 @@ board_problem() {
 }
 
 # Takes screenshots of <name> with the command $2 (e2e_shot or a Wayland
-# one) until board_problem finds none for the picture at "X Y W H" ($3), for
-# at most 5 s: a window just resized may still show its old picture.
+# one) until board_problem finds none for the picture at "X Y W H" ($3): a
+# window just resized may still show its old picture.
 shot_board_at() {
     local shot="$1" take="$2" problem=""
-    for _ in $(seq 50); do
+    e2e_wait_start
+    while e2e_waiting; do
         "$take" "$shot"
         # shellcheck disable=SC2086 # the rectangle's four numbers
         problem="$(board_problem "$shot" $3)"
@@ -117,7 +118,8 @@ expect_black_bars() {
 # screen may show its old size for a frame or two before it is drawn anew.
 shot_board_and_bars() {
     local shot="$1" take="$2" problem=""
-    for _ in $(seq 50); do
+    e2e_wait_start
+    while e2e_waiting; do
         "$take" "$shot"
         # shellcheck disable=SC2086 # the rectangle's four numbers
         problem="$(board_problem "$shot" $3)"

@@ -42,7 +42,8 @@ CONF
     HOME="$run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         "${as_user[@]}" sway -c "$run/sway.conf" >"${E2E_OUT_DIR}/sway.log" 2>&1 &
     SWAY_PID=$!
-    for _ in $(seq 100); do
+    e2e_wait_start
+    while e2e_waiting; do
         socket="$(find "$run" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' -printf '%f\n' | head -n 1)"
         ipc="$(find "$run" -maxdepth 1 -name 'sway-ipc.*' | head -n 1)"
         [ -n "$socket" ] && [ -n "$ipc" ] && break
@@ -57,7 +58,11 @@ CONF
     # and go).
     wtype -s 120000 &
     HOLD_PID=$!
-    sleep 0.3
+    e2e_wait_start
+    while e2e_waiting && ! swaymsg -t get_inputs 2>/dev/null | grep -q '"type": "keyboard"'; do
+        sleep 0.05
+    done
+    swaymsg -t get_inputs 2>/dev/null | grep -q '"type": "keyboard"' || fail "sway shows no keyboard"
 }
 
 # Prints "app_id x y w h fullscreen" of the game's window in sway's tree
@@ -74,9 +79,10 @@ def walk(n):
 walk(json.load(sys.stdin))'
 }
 
-# Waits up to 5 s until the window's state matches the pattern $1.
+# Waits until the window's state matches the pattern $1.
 wait_state() {
-    for _ in $(seq 50); do
+    e2e_wait_start
+    while e2e_waiting; do
         [[ "$(window_state)" =~ $1 ]] && return 0
         sleep 0.1
     done

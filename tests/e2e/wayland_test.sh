@@ -23,7 +23,8 @@ sway_start "$sw" "$sh" "$scale"
 # Types F11 and waits until the window's state matches $1. wtype makes a
 # keyboard for each run and drops it after, and a key typed while the
 # compositor still sets that keyboard up may be lost: F11 is typed once more
-# when the state did not change within 5 s.
+# when the state did not change within 5 s, and the state is then waited for
+# up to the hang limit.
 press_f11_until() {
     wtype -k F11
     for _ in $(seq 50); do
@@ -38,6 +39,9 @@ press_f11_until() {
 # Takes screenshot $1 of the output with grim.
 grim_shot() { grim "${E2E_OUT_DIR}/$1.png"; }
 
+# The test build on the held clock: its trace says which keys it took in, and
+# a game's ticks pass only when granted.
+e2e_hold_clock
 "$SNAKE_BIN" </dev/null 2>"${E2E_OUT_DIR}/stderr.txt" &
 SNAKE_PID=$!
 wait_state '^wriggle '
@@ -66,7 +70,8 @@ if [[ "$scale" =~ ^[0-9]+$ ]]; then
 fi
 
 # The menu: "Start Game" highlighted red at the top of the picture.
-for _ in $(seq 50); do
+e2e_wait_start
+while e2e_waiting; do
     grim_shot menu
     red="$(e2e_extent menu AA0000)"
     [ -n "$red" ] && break
@@ -80,39 +85,35 @@ read -r rw rh rx ry <<<"$(tr 'x+' '  ' <<<"$red")"
 same_pixels() { [ "$(compare -metric AE "${E2E_OUT_DIR}/$1.png" "${E2E_OUT_DIR}/$2.png" null: 2>&1)" = 0 ]; }
 
 # A held key repeats while it is held, as on X: the program makes the repeats
-# at its pumps, so the highlight must move on and on during the hold (sway's
-# keyboards repeat 7 times a second here, after 300 ms), not only at the
-# pumps of SDL's housekeeping once a second and when the key comes up. The
-# window is shot (uncompressed, for speed) as often as grim can during a
-# 3 s hold, and the quarter seconds in which the picture changed are counted:
-# a repeat at every pump leaves a change in nearly all 12, the housekeeping
-# alone in 5 at most. A run whose key wtype lost (nothing changed at all) is
-# typed once more. Then Up until "Start Game" is highlighted again.
+# at its pumps, so they must reach the game during the hold (sway's keyboards
+# repeat 7 times a second here, after 300 ms), not only when the key comes
+# up. During a 6 s hold the game's trace must show the press and two repeats
+# taken in while wtype still holds the key. Then Up, a key at a time, until
+# "Start Game" is highlighted again.
+down_lines() { e2e_trace_count '^key 0 80$'; }
 hold_down() {
-    wtype -P Down -s 3000 -p Down &
-    local hold=$! t0 now last="" sum shots=0
-    declare -A changed=()
-    t0="$(date +%s%3N)"
+    local before hold
+    before="$(down_lines)"
+    wtype -P Down -s 6000 -p Down &
+    hold=$!
+    held=0
     while kill -0 "$hold" 2>/dev/null; do
-        grim -t ppm -g "${x},${y} ${w}x${h}" "${E2E_OUT_DIR}/held.ppm"
-        now="$(date +%s%3N)"
-        sum="$(md5sum <"${E2E_OUT_DIR}/held.ppm")"
-        [ -n "$last" ] && [ "$sum" != "$last" ] && changed[$(((now - t0) / 250))]=1
-        last="$sum"
-        shots=$((shots + 1))
+        held=$(($(down_lines) - before))
+        [ "$held" -ge 3 ] && break
+        sleep 0.05
     done
     wait "$hold"
-    quarters=${#changed[@]}
-    echo "held Down: the picture changed in $quarters quarter seconds of the hold ($shots shots)"
+    echo "held Down: $held of its keys taken in during the hold, $(($(down_lines) - before)) in all"
 }
 hold_down
-[ "$quarters" -gt 0 ] || hold_down
-[ "$quarters" -ge 6 ] || fail "a held Down did not repeat during the hold"
-for _ in $(seq 6); do
+[ "$(down_lines)" -gt 0 ] || hold_down
+[ "$held" -ge 3 ] || fail "a held Down did not repeat during the hold: $held keys taken in while it was held (src/platform/sdl/display_wait.cpp wakes for SDL's repeats)"
+for _ in $(seq 5); do
     grim_shot menu_again
     [ "$(e2e_extent menu_again AA0000)" = "$red" ] && break
+    ups="$(e2e_trace_count '^key 0 72$')"
     wtype -k Up
-    sleep 0.2
+    e2e_wait_trace '^key 0 72$' $((ups + 1)) "Up back to Start Game"
 done
 [ "$(e2e_extent menu_again AA0000)" = "$red" ] || fail "'Start Game' is not highlighted again (menu_again.png)"
 
@@ -125,20 +126,37 @@ shot_board_and_bars full grim_shot "$full" "$sw" "$sh"
 press_f11_until ' 0$'
 shot_board_at back grim_shot "$px $py $pw $ph"
 
-# The snake moves for a while, shown a changed rectangle at a time; paused,
+# The snake moves for six ticks, shown a changed rectangle at a time; paused,
 # the window holds exactly the pixels that a present of the whole window
 # (full screen and back) shows.
+at="$(e2e_tick)"
 wtype -k Right
-sleep 1.5
+e2e_wait_trace "^clock-wait $((at + 1))\$" 1 "the first tick after Right"
+e2e_ticks 5 "five ticks to the right"
+pauses="$(e2e_trace_count '^key 112 [0-9]+$')"
 wtype -k p
-sleep 0.5
+e2e_wait_trace '^key 112 [0-9]+$' $((pauses + 1)) "the pause key"
+e2e_grant 1
+# The paused game shows no new frame: the compositor has shown its last one
+# once two shots in a row agree.
 grim_shot moved
+e2e_wait_start
+while e2e_waiting; do
+    cp "${E2E_OUT_DIR}/moved.png" "${E2E_OUT_DIR}/moved-before.png"
+    grim_shot moved
+    same_pixels moved-before moved && break
+done
 same_pixels back moved && fail "the snake did not move (moved.png as back.png)"
 press_f11_until ' 1$'
 press_f11_until ' 0$'
-sleep 0.5
-grim_shot redrawn
+e2e_wait_start
+while e2e_waiting; do
+    grim_shot redrawn
+    same_pixels moved redrawn && break
+    sleep 0.1
+done
 same_pixels moved redrawn || fail "the window's pixels differ from the whole present's (moved.png, redrawn.png)"
 kill -0 "$SNAKE_PID" 2>/dev/null || fail "the game ended"
-[ ! -s "${E2E_OUT_DIR}/stderr.txt" ] || fail "stderr says $(cat "${E2E_OUT_DIR}/stderr.txt")"
+said="$(grep -vE '^(clock-wait [0-9]+|key [0-9]+ [0-9]+|look-away)$' "${E2E_OUT_DIR}/stderr.txt")"
+[ -z "$said" ] || fail "stderr says $said"
 echo "PASS: scale $scale: native window ${pw}x${ph} pixels, full screen at $full"

@@ -66,7 +66,8 @@ if [ "$wm" = xfwm4 ]; then
     # readings 0.1 s apart.
     wmctrl -i -r "$WID" -b add,maximized_vert,maximized_horz
     place=""
-    for _ in $(seq 50); do
+    e2e_wait_start
+    while e2e_waiting; do
         sleep 0.1
         last="$place"
         place="$(e2e_window_geometry)"
@@ -109,7 +110,8 @@ shot_board_at back e2e_shot "$PIC_X $PIC_Y $((640 * scale)) $((480 * scale))"
 
 # The game still takes keys: Right starts the snake.
 e2e_keys Right
-for _ in $(seq 50); do
+e2e_wait_start
+while e2e_waiting; do
     e2e_shot moved
     [ "$(e2e_board moved)" != "$start_board" ] && break
     sleep 0.1
