@@ -562,10 +562,16 @@ try {
         if (current.some((now) => now.equals(bytes))) continue;
         let hash = 0x811c9dc5;
         for (const b of bytes) hash = Math.imul(hash ^ b, 0x01000193) >>> 0;
-        if (!known.has(`${bytes.length} ${hash}`)) missing.push(`${file} of ${commit.slice(0, 7)}`);
+        if (!known.has(`${bytes.length} ${hash}`)) {
+          const pair = `[${bytes.length}, 0x${hash.toString(16).padStart(8, '0')}]`;
+          missing.push(`${pair} (${file} of ${commit.slice(0, 7)})`);
+        }
       }
     }
-    expect(missing.length === 0, `page_files.js lacks ${missing.join(', ')}`);
+    expect(missing.length === 0,
+           'a player whose browser holds a help page that an older build shipped goes on ' +
+           'seeing it: add ' +
+           `${missing.join(', ')} to snakeShippedHelps in src/platform/web/page_files.js`);
   });
 
   let saved = null;
@@ -671,10 +677,13 @@ try {
     open.push(browser);
     const before = await storedFiles(page);
     const levels = fs.readFileSync(path.join(desktopData, 'labirint.dat'));
+    // The page is built with data/labirint.dat: Settings offers its labyrinths.
+    const unoffered = levels.length / 200 + 1;
     const scores = {name: 'high sco.txt', bytes: Buffer.from('500\r\n')};
     const cases = [
       [[{name: 'settings.dat', bytes: Buffer.from([1])}], /settings\.dat is one byte/],
-      [[{name: 'settings.dat', bytes: Buffer.from([3, 5])}], /settings\.dat names labyrinth 3/],
+      [[{name: 'settings.dat', bytes: Buffer.from([unoffered, 5])}],
+       new RegExp(`settings\\.dat names labyrinth ${unoffered}`)],
       [[{name: 'settings.dat', bytes: Buffer.from([0, 5])}], /settings\.dat names labyrinth 0/],
       [[{name: 'labirint.dat', bytes: levels.subarray(0, 399)}],
        /labirint\.dat is 399 bytes long, not whole labyrinths/],
