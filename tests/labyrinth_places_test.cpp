@@ -86,8 +86,9 @@ TEST(LabyrinthPlacesTest, EachTextForPlayersCountsTheLabyrinthsOfTheSettingsScre
              it != std::sregex_iterator(); ++it) {
             ++found;
             if ((*it)[1] != text.want) {
-                ADD_FAILURE() << text.file << ": a player reads \"" << it->str()
-                              << "\", but the settings screen offers labyrinths "
+                ADD_FAILURE() << text.file << " tells players \"" << (*it)[1]
+                              << "\" (in: " << it->str()
+                              << "), but the settings screen offers labyrinths "
                               << Choice(kLabyrinths)
                               << " (kLabyrinths in src/game/rules.h): write \"" << text.want
                               << "\" there";
@@ -147,7 +148,8 @@ std::string Pair(const std::string& bytes) {
 TEST(LabyrinthPlacesTest, EveryHelpPageOfTheMainLineIsKnownToThePage) {
     // A help page in the main line of the history (a branch's drafts never
     // shipped) that is not the one shipped now must be in snakeShippedHelps:
-    // the page then replaces it, in a player's folder, by the new one.
+    // the page then replaces it, in a player's folder, by the new one. Each
+    // missing pair is named once, at the newest commit that has it.
     const std::string git = "git -C '" + kSource + "' ";
     const auto [checkout, commits] = Output(git +
                                             "log --first-parent --format=%H -- data/help.txt "
@@ -173,7 +175,7 @@ TEST(LabyrinthPlacesTest, EveryHelpPageOfTheMainLineIsKnownToThePage) {
         for (const std::string& file : files) {
             const auto [held, bytes] = Output(git + "show " + commit + ":" + file + " 2>/dev/null");
             if (!held || bytes == now[0] || bytes == now[1]) continue;
-            if (known.count(Pair(bytes)) == 0) {
+            if (known.insert(Pair(bytes)).second) {
                 ADD_FAILURE() << "a player whose browser holds the help page that an older build "
                                  "shipped goes on seeing it: add "
                               << Pair(bytes) << " (" << file << " of " << commit.substr(0, 7)
