@@ -546,7 +546,7 @@ try {
                     'src/platform/web/help.txt')
                     .toString().split('\n').filter(Boolean);
     } catch (error) {
-      console.log('# not a git checkout: the history of the help pages is not checked');
+      console.log('skip - the history of the help pages: not a git checkout');
       return;
     }
     const current = [fs.readFileSync(path.join(desktopData, 'help.txt')), pageHelp];
