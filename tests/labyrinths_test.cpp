@@ -125,6 +125,13 @@ TEST_F(LabyrinthsTest, EachLabyrinthChosenOnTheSettingsScreenIsTheOnePlayed) {
                           << SNAKE_BUILT_LEVEL_FILE << " over it)";
             continue;
         }
+        if (ReadFile("settings.dat")[0] != static_cast<char>(n)) {
+            ADD_FAILURE()
+                << "no game in labyrinth " << n
+                << ": the settings screen did not take its digit (the digits it takes are in "
+                   "src/shell/settings.cpp)";
+            continue;
+        }
         if (ShownWalls() != DrawnWalls(n)) {
             ADD_FAILURE() << "a game in labyrinth " << n
                           << " shows other walls than tools/labyrinths/" << n
