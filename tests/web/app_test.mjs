@@ -565,6 +565,7 @@ try {
         if (!known.has(`${bytes.length} ${hash}`)) {
           const pair = `[${bytes.length}, 0x${hash.toString(16).padStart(8, '0')}]`;
           missing.push(`${pair} (${file} of ${commit.slice(0, 7)})`);
+          known.add(`${bytes.length} ${hash}`);  // named once, at its newest commit
         }
       }
     }
