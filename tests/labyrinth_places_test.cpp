@@ -138,10 +138,10 @@ uint32_t PageHash(const std::string& bytes) {
     return hash;
 }
 
-// A help page a build shipped, as page_files.js writes it: "[2430, 0x36509738]".
-std::string Pair(const std::string& bytes) {
+// A help page's length and hash as page_files.js writes them: "[2430, 0x36509738]".
+std::string Pair(std::size_t length, uint32_t hash) {
     std::array<char, 40> text{};
-    std::snprintf(text.data(), text.size(), "[%zu, 0x%08x]", bytes.size(), PageHash(bytes));
+    std::snprintf(text.data(), text.size(), "[%zu, 0x%08x]", length, hash);
     return text.data();
 }
 
@@ -163,10 +163,11 @@ TEST(LabyrinthPlacesTest, EveryHelpPageOfTheMainLineIsKnownToThePage) {
         << "src/platform/web/page_files.js has no snakeShippedHelps list";
     std::set<std::string> known;
     const std::string pairs = listed[1];
-    const std::regex pair("\\[[0-9]+, 0x[0-9a-f]+\\]");
+    const std::regex pair("\\[([0-9]+), 0x([0-9a-fA-F]+)\\]");
     for (auto it = std::sregex_iterator(pairs.begin(), pairs.end(), pair);
          it != std::sregex_iterator(); ++it)
-        known.insert(it->str());
+        known.insert(
+            Pair(std::stoul((*it)[1]), static_cast<uint32_t>(std::stoul((*it)[2], nullptr, 16))));
     const std::array<std::string, 2> files = {"data/help.txt", "src/platform/web/help.txt"};
     const std::array<std::string, 2> now = {Source(files[0]), Source(files[1])};
     std::istringstream lines(commits);
@@ -175,10 +176,11 @@ TEST(LabyrinthPlacesTest, EveryHelpPageOfTheMainLineIsKnownToThePage) {
         for (const std::string& file : files) {
             const auto [held, bytes] = Output(git + "show " + commit + ":" + file + " 2>/dev/null");
             if (!held || bytes == now[0] || bytes == now[1]) continue;
-            if (known.insert(Pair(bytes)).second) {
+            const std::string written = Pair(bytes.size(), PageHash(bytes));
+            if (known.insert(written).second) {
                 ADD_FAILURE() << "a player whose browser holds the help page that an older build "
                                  "shipped goes on seeing it: add "
-                              << Pair(bytes) << " (" << file << " of " << commit.substr(0, 7)
+                              << written << " (" << file << " of " << commit.substr(0, 7)
                               << ") to snakeShippedHelps in src/platform/web/page_files.js";
             }
         }
