@@ -57,26 +57,54 @@ Cells ShownWalls() {
 class LabyrinthsTest : public HeadlessTest {};
 
 TEST_F(LabyrinthsTest, TheShippedLevelFileIsTheOneBuiltFromTheDrawings) {
+    // Each failure is one line that says what the player meets and what to
+    // change; the files' bytes are never printed.
+    const std::string built = Bytes(SNAKE_BUILT_LEVEL_FILE);
     const std::string shipped = Bytes(std::string(SNAKE_SOURCE_DIR) + "/data/labirint.dat");
-    EXPECT_EQ(Bytes(SNAKE_BUILT_LEVEL_FILE), shipped)
-        << "data/labirint.dat is not what tools/labyrinths/ makes: copy " << SNAKE_BUILT_LEVEL_FILE
-        << " over it";
-    EXPECT_EQ(shipped.size(), std::size_t{kLabyrinths} * kLevelRecordSize)
-        << "tools/labyrinths/ draws " << shipped.size() / kLevelRecordSize
-        << " labyrinths, but kLabyrinths in src/game/rules.h is " << kLabyrinths;
+    const std::size_t drawn = built.size() / kLevelRecordSize;
+    const std::size_t held = shipped.size() / kLevelRecordSize;
+    if (drawn < std::size_t{kLabyrinths}) {
+        ADD_FAILURE() << "the settings screen offers labyrinths 1 to " << kLabyrinths
+                      << " (kLabyrinths in src/game/rules.h) but tools/labyrinths/ draws " << drawn
+                      << ": draw tools/labyrinths/" << drawn + 1 << ".txt";
+    } else if (drawn > std::size_t{kLabyrinths}) {
+        ADD_FAILURE() << "tools/labyrinths/ draws " << drawn
+                      << " labyrinths but the settings screen offers only 1 to " << kLabyrinths
+                      << ": set kLabyrinths in src/game/rules.h to " << drawn;
+    }
+    if (shipped.size() != built.size()) {
+        ADD_FAILURE() << "the page and the package play the " << held
+                      << " labyrinths of data/labirint.dat, but tools/labyrinths/ draws " << drawn
+                      << ": copy " << SNAKE_BUILT_LEVEL_FILE << " over data/labirint.dat";
+    } else if (shipped != built) {
+        std::size_t record = 0;
+        while (shipped.compare(record * kLevelRecordSize, kLevelRecordSize, built,
+                               record * kLevelRecordSize, kLevelRecordSize) == 0)
+            ++record;
+        ADD_FAILURE() << "the page and the package play another labyrinth " << record + 1
+                      << " than tools/labyrinths/" << record + 1 << ".txt draws: copy "
+                      << SNAKE_BUILT_LEVEL_FILE << " over data/labirint.dat";
+    }
 }
 
 TEST_F(LabyrinthsTest, TheSettingsScreenOffersEachLabyrinthAndNoOther) {
     for (int n = 1; n <= kLabyrinths; ++n) {
-        SCOPED_TRACE("labyrinth " + std::to_string(n));
         HeadlessReset();
         WriteFile("settings.dat", "\x01\x05");
         StartGraphics();
         // "0" and the digit after the last labyrinth are passed over.
         HeadlessKeys({kEnter, Char('0'), Char(static_cast<char>('0' + kLabyrinths + 1)),
                       Char(static_cast<char>('0' + n)), kEsc});
-        EXPECT_FALSE(WaitsForKey([] { RunSettings(); })) << "the digit was not taken";
-        EXPECT_EQ(ReadFile("settings.dat"), std::string({static_cast<char>(n), '\x05'}));
+        const RunResult run = RunProgram([] { RunSettings(); });
+        const std::string saved = ReadFile("settings.dat");
+        if (run.end != RunEnd::Returned || saved != std::string({static_cast<char>(n), '\x05'})) {
+            ADD_FAILURE() << "the settings screen does not save labyrinth " << n
+                          << " when its digit is typed (it " << run.Describe()
+                          << ", settings.dat holds " << saved.size() << " bytes, the first "
+                          << (saved.empty() ? 0 : int{saved[0]})
+                          << "): the digits it takes are in src/shell/settings.cpp, their count is "
+                             "kLabyrinths in src/game/rules.h";
+        }
     }
 }
 
@@ -84,15 +112,36 @@ TEST_F(LabyrinthsTest, EachLabyrinthChosenOnTheSettingsScreenIsTheOnePlayed) {
     for (const char* name : {"high sco.txt", "labirint.dat"})
         CopyDataFile(name);
     for (int n = 1; n <= kLabyrinths; ++n) {
-        SCOPED_TRACE("labyrinth " + std::to_string(n));
         HeadlessReset();
         WriteFile("settings.dat", "\x01\x05");
         // Settings, Labirint, the digit, Esc to save; then Start Game.
         HeadlessKeys({kDown, kEnter, kEnter, Char(static_cast<char>('0' + n)), kEsc, kEnter});
-        ASSERT_TRUE(WaitsForKey([] { MainLoop(); }));
-        EXPECT_EQ(ShownWalls(), DrawnWalls(n));
-        EXPECT_EQ(ScreenPixel(kCorner + 5 * kCellSize + 4, kCorner + 2 * kCellSize + 4), GREEN)
-            << "no snake's head at (6, 3): no game on the screen";
+        const RunResult run = RunProgram([] { MainLoop(); });
+        if (run.end != RunEnd::WaitsForKey) {
+            ADD_FAILURE() << "a game in labyrinth " << n
+                          << " chosen on the settings screen does not "
+                          << "play: it " << run.Describe()
+                          << " (does data/labirint.dat hold labyrinth " << n << "? copy "
+                          << SNAKE_BUILT_LEVEL_FILE << " over it)";
+            continue;
+        }
+        if (ReadFile("settings.dat")[0] != static_cast<char>(n)) {
+            ADD_FAILURE()
+                << "no game in labyrinth " << n
+                << ": the settings screen did not take its digit (the digits it takes are in "
+                   "src/shell/settings.cpp)";
+            continue;
+        }
+        if (ShownWalls() != DrawnWalls(n)) {
+            ADD_FAILURE() << "a game in labyrinth " << n
+                          << " shows other walls than tools/labyrinths/" << n
+                          << ".txt draws: build, and copy " << SNAKE_BUILT_LEVEL_FILE
+                          << " over data/labirint.dat";
+        }
+        if (ScreenPixel(kCorner + 5 * kCellSize + 4, kCorner + 2 * kCellSize + 4) != GREEN) {
+            ADD_FAILURE() << "a game in labyrinth " << n << " shows no snake's head at (6, 3): "
+                          << "keep that cell free in tools/labyrinths/" << n << ".txt";
+        }
     }
 }
 

@@ -35,13 +35,38 @@ exit "${STANDIN_STATUS:-0}"
 EOF
 chmod +x "$standin"
 
+# The cases that need a player without root's powers run, when the test is
+# root, as the system's unprivileged user nobody: `as_player` is the command
+# that becomes it (empty for any other user), and `player_dir` a directory of
+# its own under the work directory for its homes and the stand-in's record.
+as_player=()
+player_dir="$work/player"
+mkdir -p "$player_dir"
+if [ "$(id -u)" -eq 0 ]; then
+    as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chmod 711 "$work"
+    chown nobody:nogroup "$player_dir"
+    chmod 700 "$player_dir"
+fi
+# Gives the player what root made at $1 (as the player itself, nothing to do).
+player_owns() {
+    [ "${#as_player[@]}" -eq 0 ] || chown -R nobody:nogroup "$1"
+}
+
 # run HOME XDG_DATA_HOME [PROGRAM]: runs the launcher in $RUN_IN (default the
-# work directory), with a desktop session ($DISPLAY_ENV, default DISPLAY=:99);
+# work directory), with a desktop session ($DISPLAY_ENV, default DISPLAY=:99),
+# as the user the test runs as, or as the player with AS_PLAYER=1 (then the
+# stand-in records where it ran in $player_dir/ran-in, else in $work/ran-in);
 # sets $status, $out (standard error) and $stdout.
 run() {
-    stdout=$(cd "${RUN_IN:-$work}" && env -i PATH="$PATH" ${1:+HOME="$1"} ${2:+XDG_DATA_HOME="$2"} \
+    local as=() log="$work"
+    if [ -n "${AS_PLAYER:-}" ]; then
+        as=("${as_player[@]}")
+        log="$player_dir"
+    fi
+    stdout=$(cd "${RUN_IN:-$work}" && "${as[@]}" env -i PATH="$PATH" ${1:+HOME="$1"} ${2:+XDG_DATA_HOME="$2"} \
         ${DISPLAY_ENV-DISPLAY=:99} SNAKE_PROGRAM="${3:-$standin}" SNAKE_DATA="$data" \
-        STANDIN_LOG="$work/ran-in" STANDIN_STATUS="${STANDIN_STATUS:-0}" sh "$launcher" 2>"$work/stderr")
+        STANDIN_LOG="$log/ran-in" STANDIN_STATUS="${STANDIN_STATUS:-0}" sh "$launcher" 2>"$work/stderr")
     status=$?
     out=$(cat "$work/stderr")
 }
@@ -148,22 +173,19 @@ printf '77\r\n' >"$xdg_old/snake/high sco.txt"
 run "$home/none" "$xdg_old"
 check "XDG_DATA_HOME's old directory is taken over" test "$(cat "$xdg_old/wriggle/high sco.txt")" = $'77\r'
 # Where the old directory cannot be renamed, it is used where it is. Root may
-# rename anything, so only another user sees this.
-if [ "$(id -u)" -ne 0 ]; then
-    stuck="$work/stuck home"
-    mkdir -p "$stuck/.local/share/snake"
-    printf '600\r\n' >"$stuck/.local/share/snake/high sco.txt"
-    chmod 555 "$stuck/.local/share"
-    run "$stuck" ""
-    check "an old directory that cannot be renamed is played in (got $status: $out)" \
-        test "$(cat "$work/ran-in")" = "$stuck/.local/share/snake"
-    check "an old directory used in place keeps the player's table" \
-        test "$(cat "$stuck/.local/share/snake/high sco.txt")" = $'600\r'
-    check "an old directory used in place gets the missing files" \
-        cmp -s "$data/help.txt" "$stuck/.local/share/snake/help.txt"
-else
-    echo "SKIPPED: an old directory that cannot be renamed (root renames any)"
-fi
+# rename anything, so the player runs it.
+stuck="$player_dir/stuck home"
+mkdir -p "$stuck/.local/share/snake"
+printf '600\r\n' >"$stuck/.local/share/snake/high sco.txt"
+player_owns "$stuck"
+chmod 555 "$stuck/.local/share"
+AS_PLAYER=1 run "$stuck" ""
+check "an old directory that cannot be renamed is played in (got $status: $out)" \
+    test "$(cat "$player_dir/ran-in" 2>/dev/null)" = "$stuck/.local/share/snake"
+check "an old directory used in place keeps the player's table" \
+    test "$(cat "$stuck/.local/share/snake/high sco.txt")" = $'600\r'
+check "an old directory used in place gets the missing files" \
+    cmp -s "$data/help.txt" "$stuck/.local/share/snake/help.txt"
 plain="$work/plain home"
 mkdir -p "$plain/.local/share"
 printf 'a file' >"$plain/.local/share/snake"
@@ -322,14 +344,16 @@ run "$home" "" "$work/no such program"
 check "a missing program fails with 1 (got $status)" test "$status" -eq 1
 check "a missing program is explained ($out)" grep -q "the game program .* is missing" <<<"$out"
 
-if [ "$(id -u)" -ne 0 ]; then
-    locked="$work/locked home"
-    mkdir -p "$locked/.local/share/wriggle"
-    chmod 555 "$locked/.local/share/wriggle"
-    run "$locked" ""
-    check "a failed copy fails with 1 (got $status)" test "$status" -eq 1
-    check "a failed copy is explained ($out)" grep -q "cannot copy" <<<"$out"
-fi
+# A game directory the player cannot write to (root could: the player runs it).
+locked="$player_dir/locked home"
+mkdir -p "$locked/.local/share/wriggle"
+player_owns "$locked"
+chmod 555 "$locked/.local/share/wriggle"
+rm -f "$player_dir/ran-in"
+AS_PLAYER=1 run "$locked" ""
+check "a failed copy fails with 1 (got $status)" test "$status" -eq 1
+check "a failed copy is explained ($out)" grep -q "cannot copy" <<<"$out"
 check "the game never ran on a failure" test ! -e "$work/ran-in"
+check "the game never ran on a failed copy" test ! -e "$player_dir/ran-in"
 
 finish

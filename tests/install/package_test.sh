@@ -7,7 +7,9 @@
 # version in the man page, the metadata and the changelog; the notices and the
 # README; the packed program and launcher showing the main menu under Xvfb and
 # filling a fresh game directory; and, as root, the package installed with
-# dpkg into a scratch root after Debian's bsdgames, both games run from there.
+# dpkg into a scratch root after Debian's bsdgames, both games run from there
+# (as another user, or where bsdgames cannot be downloaded, a "SKIPPED:" line
+# says so, and scripts/test's closing lines name it).
 # Usage: package_test.sh SOURCE_DIR BUILD_DIR VERSION. Exit 77: not Debian.
 set -u
 source=$1 build=$2 version=$3
@@ -83,14 +85,15 @@ for relation in Conflicts Breaks Replaces Provides; do
     check "the package declares no $relation" test -z "$(field "$relation")"
 done
 
-# No file of the package is a file of a Debian package (apt-file's index of
-# the archive's Contents, where it has one).
+# No file of the package is a file of a Debian package: apt-file's index of
+# the archive's Contents, which scripts/install-deps test installs and fetches
+# (/usr/bin/env, of coreutils, proves the index is there).
 if command -v apt-file >/dev/null && apt-file search -F /usr/bin/env >/dev/null 2>&1; then
     sed -E 's/^[^ ]+ \.//' <<<"$files" >"$work/paths"
     owners=$(apt-file search -F -f "$work/paths" 2>&1)
     check "no file of the package is in the archive: ${owners:-none}" test -z "$owners"
 else
-    echo "SKIPPED: the archive's file lists (apt-file and its index are not here)"
+    check "apt-file and its index of the archive's contents are here (scripts/install-deps test installs apt-file and runs apt-file update)" false
 fi
 
 # lintian: no error and no warning (what it only notes is printed).

@@ -546,7 +546,7 @@ try {
                     'src/platform/web/help.txt')
                     .toString().split('\n').filter(Boolean);
     } catch (error) {
-      console.log('# not a git checkout: the history of the help pages is not checked');
+      console.log('skip - the history of the help pages: not a git checkout');
       return;
     }
     const current = [fs.readFileSync(path.join(desktopData, 'help.txt')), pageHelp];
@@ -562,10 +562,17 @@ try {
         if (current.some((now) => now.equals(bytes))) continue;
         let hash = 0x811c9dc5;
         for (const b of bytes) hash = Math.imul(hash ^ b, 0x01000193) >>> 0;
-        if (!known.has(`${bytes.length} ${hash}`)) missing.push(`${file} of ${commit.slice(0, 7)}`);
+        if (!known.has(`${bytes.length} ${hash}`)) {
+          const pair = `[${bytes.length}, 0x${hash.toString(16).padStart(8, '0')}]`;
+          missing.push(`${pair} (${file} of ${commit.slice(0, 7)})`);
+          known.add(`${bytes.length} ${hash}`);  // named once, at its newest commit
+        }
       }
     }
-    expect(missing.length === 0, `page_files.js lacks ${missing.join(', ')}`);
+    expect(missing.length === 0,
+           'a player whose browser holds a help page that an older build shipped goes on ' +
+           'seeing it: add ' +
+           `${missing.join(', ')} to snakeShippedHelps in src/platform/web/page_files.js`);
   });
 
   let saved = null;
@@ -671,10 +678,13 @@ try {
     open.push(browser);
     const before = await storedFiles(page);
     const levels = fs.readFileSync(path.join(desktopData, 'labirint.dat'));
+    // The page is built with data/labirint.dat: Settings offers its labyrinths.
+    const unoffered = levels.length / 200 + 1;
     const scores = {name: 'high sco.txt', bytes: Buffer.from('500\r\n')};
     const cases = [
       [[{name: 'settings.dat', bytes: Buffer.from([1])}], /settings\.dat is one byte/],
-      [[{name: 'settings.dat', bytes: Buffer.from([3, 5])}], /settings\.dat names labyrinth 3/],
+      [[{name: 'settings.dat', bytes: Buffer.from([unoffered, 5])}],
+       new RegExp(`settings\\.dat names labyrinth ${unoffered}`)],
       [[{name: 'settings.dat', bytes: Buffer.from([0, 5])}], /settings\.dat names labyrinth 0/],
       [[{name: 'labirint.dat', bytes: levels.subarray(0, 399)}],
        /labirint\.dat is 399 bytes long, not whole labyrinths/],
