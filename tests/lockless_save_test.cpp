@@ -33,6 +33,8 @@
 namespace {
 
 bool gRefuseLock = false;
+// A file system without links: link and the no-replace rename refused.
+bool gNoLinks = false;
 // Run once, after the next fsync or before the next rename; before or after
 // the next removal of a scratch file.
 std::function<void()> gAfterSync;
@@ -79,6 +81,22 @@ extern "C" int flock(int fd, int operation) {
         return -1;
     }
     return real(fd, operation);
+}
+
+extern "C" int link(const char* from, const char* to) {
+    static const auto real = Next<int (*)(const char*, const char*)>("link");
+    if (!gNoLinks) return real(from, to);
+    errno = EPERM;
+    return -1;
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned int flags) {
+    static const auto real =
+        Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    if (!gNoLinks) return real(fromFolder, from, toFolder, to, flags);
+    errno = EINVAL;
+    return -1;
 }
 
 extern "C" int fsync(int fd) {
@@ -148,6 +166,7 @@ class LocklessSaveTest : public HeadlessTest {
         gAfterScratchUnlink = nullptr;
         gHeldClock = false;
         gOnPause = nullptr;
+        gNoLinks = false;
         HeadlessTest::TearDown();
     }
     // Another copy's file written at `name` in one step, as its save does.
@@ -268,8 +287,10 @@ TEST_F(LocklessSaveTest, AFailedSaveRemovesItsLockFileBeforeItsReport) {
 
 // What can stand at the lock file's name when a save begins: only a live
 // copy's lock is waited for; one left by a copy that is gone, or one that no
-// copy wrote, is taken over at once; what is no lock file at all is left as
-// it is, and the save goes on at once without. Never a hang, never a wait.
+// copy wrote, is taken over at once (an empty one after one more look, as a
+// copy on a file system without links may be about to write it); what is no
+// lock file at all is left as it is, and the save goes on at once without.
+// Never a hang, never the wait.
 TEST_F(LocklessSaveTest, ALockFileThatNoLiveCopyHoldsNeverMakesASaveWait) {
     const pid_t gone = fork();
     ASSERT_GE(gone, 0);
@@ -293,6 +314,7 @@ TEST_F(LocklessSaveTest, ALockFileThatNoLiveCopyHoldsNeverMakesASaveWait) {
         const char* name;
         std::function<void()> make;
         bool leftAlone;  // else taken over: gone after the save
+        int pauses = 0;  // the looks taken again
     };
     const std::vector<LockCase> cases = {
         {"a copy that is gone", [&] { WriteFile(kLockFile, std::to_string(gone) + " 4242\n"); },
@@ -300,7 +322,7 @@ TEST_F(LocklessSaveTest, ALockFileThatNoLiveCopyHoldsNeverMakesASaveWait) {
         {"a live process whose start time differs",
          [&] { WriteFile(kLockFile, std::to_string(stranger) + " 1\n"); }, false},
         {"a live process's id alone", [] { WriteFile(kLockFile, "1\n"); }, false},
-        {"an empty file", [] { WriteFile(kLockFile, ""); }, false},
+        {"an empty file", [] { WriteFile(kLockFile, ""); }, false, 1},
         {"not an id", [] { WriteFile(kLockFile, "not an id"); }, false},
         {"a pipe", [] { ASSERT_EQ(mkfifo(kLockFile, 0644), 0); }, true},
         {"a folder", [] { ASSERT_EQ(mkdir(kLockFile, 0755), 0); }, true},
@@ -319,7 +341,7 @@ TEST_F(LocklessSaveTest, ALockFileThatNoLiveCopyHoldsNeverMakesASaveWait) {
         gHeldClock = false;
         EXPECT_TRUE(EndedAs(run, RunEnd::Returned));
         EXPECT_EQ(ReadFile("high sco.txt"), kMergedOld);
-        EXPECT_EQ(gPauses, 0) << "the save waited for a lock file that no live copy holds";
+        EXPECT_EQ(gPauses, c.pauses) << "the save waited for a lock file that no live copy holds";
         struct stat after {};
         if (c.leftAlone) {
             ASSERT_EQ(lstat(kLockFile, &after), 0) << "removed";
@@ -427,60 +449,88 @@ TEST_F(LocklessSaveTest, ALockFileHeldPastTheWaitIsLeftAndTheSaveGoesOn) {
 }
 
 // Eight copies merging at once with the folder's lock refused: they take
-// turns through the lock file, and each copy whose merge ended without an
-// error has its score in the table, or ten greater ones that pushed it out
-// are there.
+// turns through the lock file (also where it has to be made at its name and
+// written there, on a file system without links), or, when a live copy holds
+// it past their wait, all go on without it at the same moment and cross.
+// Each copy whose merge ended without an error has its score in the table, or
+// ten greater ones that pushed it out are there; a crossed merge ends with 5.
 TEST_F(LocklessSaveTest, ManyCopiesAtOnceNeverLoseAScoreSilently) {
+    struct CopiesCase {
+        const char* name;
+        bool noLinks;
+        bool heldThroughout;
+        int games;
+    };
+    const std::vector<CopiesCase> cases = {
+        {"taking turns through the lock file", false, false, 30},
+        {"on a file system without links", true, false, 30},
+        {"all past the wait of a lock file held throughout", false, true, 8},
+    };
     constexpr int kCopies = 8;
-    constexpr int kGames = 30;
-    WriteFile("high sco.txt", kOldTable);
-    int results[2];
-    ASSERT_EQ(pipe(results), 0);
-    const std::vector<int> statuses = RunCopiesAtOnce(kCopies, [&](int copy) {
-        close(results[0]);
-        for (int game = 0; game < kGames; ++game) {
-            // Distinct scores in a scrambled order, so that late merges
-            // do not always outrank early ones.
-            const int score = 200 + (copy * kGames + game) * 7919 % 65000;
-            int status = 0;
-            try {
-                MergeScore(static_cast<uint16_t>(score));
-            } catch (const ProcessExit& exit) {
-                status = exit.status;
+    for (const CopiesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("high sco.txt", kOldTable);
+        LockHolder holder;
+        if (c.heldThroughout) {
+            holder = HoldTheLock(nullptr);
+            HoldClock();  // each copy then waits on a clock of its own
+        }
+        gNoLinks = c.noLinks;
+        int results[2];
+        ASSERT_EQ(pipe(results), 0);
+        const std::vector<int> statuses = RunCopiesAtOnce(kCopies, [&](int copy) {
+            close(results[0]);
+            for (int game = 0; game < c.games; ++game) {
+                // Distinct scores in a scrambled order, so that late merges
+                // do not always outrank early ones.
+                const int score = 200 + (copy * c.games + game) * 7919 % 65000;
+                int status = 0;
+                try {
+                    MergeScore(static_cast<uint16_t>(score));
+                } catch (const ProcessExit& exit) {
+                    status = exit.status;
+                }
+                const int record[2] = {score, status};
+                (void)!write(results[1], record, sizeof record);
             }
-            const int record[2] = {score, status};
-            (void)!write(results[1], record, sizeof record);
+        });
+        gNoLinks = false;
+        gHeldClock = false;
+        if (c.heldThroughout) {
+            EXPECT_TRUE(LetGo(holder));
         }
-    });
-    ASSERT_EQ(statuses.size(), static_cast<std::size_t>(kCopies));
-    close(results[1]);
-    std::vector<int> landed;
-    int failedMerges = 0;
-    int record[2];
-    while (read(results[0], record, sizeof record) == sizeof record) {
-        // A crossed save ends with 5, whichever step the other copy crossed.
-        EXPECT_TRUE(record[1] == 0 || record[1] == 5) << "status " << record[1];
-        if (record[1] == 0) {
-            landed.push_back(record[0]);
-        } else {
-            ++failedMerges;
+        ASSERT_EQ(statuses.size(), static_cast<std::size_t>(kCopies));
+        close(results[1]);
+        std::vector<int> landed;
+        int failedMerges = 0;
+        int record[2];
+        while (read(results[0], record, sizeof record) == sizeof record) {
+            // A crossed save ends with 5, whichever step the other copy crossed.
+            EXPECT_TRUE(record[1] == 0 || record[1] == 5) << "status " << record[1];
+            if (record[1] == 0) {
+                landed.push_back(record[0]);
+            } else {
+                ++failedMerges;
+            }
         }
-    }
-    close(results[0]);
-    EXPECT_EQ(landed.size() + static_cast<std::size_t>(failedMerges),
-              static_cast<std::size_t>(kCopies * kGames));
+        close(results[0]);
+        EXPECT_EQ(landed.size() + static_cast<std::size_t>(failedMerges),
+                  static_cast<std::size_t>(kCopies * c.games));
 
-    std::istringstream table(ReadFile("high sco.txt"));
-    std::multiset<int> shown;
-    std::string line;
-    for (int i = 0; i < 10 && std::getline(table, line); ++i)
-        shown.insert(std::stoi(line));
-    for (const int score : landed) {
-        const auto greater = std::distance(shown.upper_bound(score), shown.end());
-        EXPECT_TRUE(shown.count(score) == 1 || greater == 10)
-            << "score " << score << " ended its merge without an error but is not in the table";
+        std::istringstream table(ReadFile("high sco.txt"));
+        std::multiset<int> shown;
+        std::string line;
+        for (int i = 0; i < 10 && std::getline(table, line); ++i)
+            shown.insert(std::stoi(line));
+        for (const int score : landed) {
+            const auto greater = std::distance(shown.upper_bound(score), shown.end());
+            EXPECT_TRUE(shown.count(score) == 1 || greater == 10)
+                << "score " << score << " ended its merge without an error but is not in the table";
+        }
+        EXPECT_FALSE(FileExists(kLockFile));
+        std::printf("%s: %zu merges landed, %d ended with a runtime error\n", c.name, landed.size(),
+                    failedMerges);
     }
-    std::printf("%zu merges landed, %d ended with a runtime error\n", landed.size(), failedMerges);
 }
 
 }  // namespace

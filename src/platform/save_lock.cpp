@@ -50,10 +50,11 @@ void ReleaseLockFile() {
     if (NameHolds(kLockFile, gLockFile.id)) ::unlink(kLockFile);
 }
 
-// What stands at kLockFile when this process cannot make its own there.
+// What stands at kLockFile.
 enum class LockSeen {
-    Gone,      // nothing any more: try again at once
+    Gone,      // nothing: the lock file may be made
     Held,      // a live copy's lock file: wait for it
+    Empty,     // an empty file: a copy may be about to write its text in it
     Stale,     // one whose copy is gone, or that no copy wrote: take it over
     Unusable,  // no lock file of the game's (a folder, a pipe, a link, one
                // that cannot be read): left alone, and the save goes on without
@@ -102,18 +103,23 @@ bool ParseLockText(const char* text, pid_t& pid, uint64_t& start) {
     return true;
 }
 
-// True while `name` is still the very file `seen` looked at: the same inode,
-// of the same size, unchanged since (a file given the inode of a removed one
-// has another change time).
-bool StillSame(const char* name, const struct stat& seen) {
-    struct stat now {};
-    return ::lstat(name, &now) == 0 && now.st_dev == seen.st_dev && now.st_ino == seen.st_ino &&
-           now.st_size == seen.st_size && now.st_ctim.tv_sec == seen.st_ctim.tv_sec &&
-           now.st_ctim.tv_nsec == seen.st_ctim.tv_nsec;
+// True when two looks saw the very same file: the same inode, of the same
+// size, unchanged in between (a file given the inode of a removed one has
+// another change time).
+bool SameLook(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino &&
+           one.st_size == other.st_size && one.st_ctim.tv_sec == other.st_ctim.tv_sec &&
+           one.st_ctim.tv_nsec == other.st_ctim.tv_nsec;
 }
 
-// Looks at the lock file another copy made, never blocking on what stands
-// there (a pipe is not even opened); `seen` is set to what was looked at.
+// True while `name` is still the very file `seen` looked at.
+bool StillSame(const char* name, const struct stat& seen) {
+    struct stat now {};
+    return ::lstat(name, &now) == 0 && SameLook(now, seen);
+}
+
+// Looks at what stands at the lock file's name, never blocking on it (a pipe
+// is not even opened); `seen` is set to what was looked at.
 LockSeen LookAtLockFile(struct stat& seen) {
     if (::lstat(kLockFile, &seen) != 0)
         return errno == ENOENT ? LockSeen::Gone : LockSeen::Unusable;
@@ -124,13 +130,12 @@ LockSeen LookAtLockFile(struct stat& seen) {
     struct stat opened {};
     if (::fstat(file.fd, &opened) != 0 || opened.st_ino != seen.st_ino ||
         opened.st_dev != seen.st_dev) {
-        return LockSeen::Gone;  // another file took the name meanwhile: look again
+        return LockSeen::Gone;  // another file took the name meanwhile: try again
     }
     char text[64] = {};
     const ssize_t got = ::read(file.fd, text, sizeof text - 1);
     if (got < 0) return LockSeen::Unusable;
-    // A copy's lock file appears with its text in it (MakeLockFile): an
-    // empty or half-written one is no live copy's.
+    if (got == 0) return LockSeen::Empty;
     pid_t owner = 0;
     uint64_t start = 0;
     if (!ParseLockText(text, owner, start)) return LockSeen::Stale;
@@ -146,12 +151,12 @@ LockSeen LookAtLockFile(struct stat& seen) {
 // Writes this process's lock text into a new file `name`; its id in `made`.
 // False (errno set) when none can be made or written, and then no file is left.
 bool WriteLockText(const char* name, FileId& made) {
+    const std::string text = LockText();
     int fd;
     do {
         fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
-    const std::string text = LockText();
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     struct stat info {};
     const bool known = ::fstat(fd, &info) == 0;
@@ -197,6 +202,7 @@ bool MakeLockFile(FileId& made) {
         return false;
     }
     if (!WriteLockText(kLockFile, made)) return false;
+    // A copy that found the file empty twice may have taken it over meanwhile.
     if (NameHolds(kLockFile, made)) return true;
     errno = EEXIST;
     return false;
@@ -233,15 +239,27 @@ DirectoryLock::DirectoryLock() {
         }
         if (fd_ >= 0) return;
     }
-    // No lock on the folder: the lock file. A live copy's is looked at again
-    // each millisecond until kLockWaitMicros have passed; one whose copy is
-    // gone is taken over; past anything else the save goes on without.
+    // No lock on the folder: the lock file, made when the name is free. A
+    // live copy's is looked at again each millisecond until kLockWaitMicros
+    // have passed; one whose copy is gone is taken over; past anything else
+    // the save goes on without.
     const int64_t until = MonotonicMicros() + kLockWaitMicros;
     FileId made{};
-    while (!MakeLockFile(made)) {
-        if (errno != EEXIST) return;
+    struct stat emptySeen {};
+    for (;;) {
         struct stat seen {};
-        const LockSeen state = LookAtLockFile(seen);
+        LockSeen state = LookAtLockFile(seen);
+        // Where a copy has to make its lock file first and write it after, an
+        // empty one may be a live copy's: it is taken over only when the next
+        // look finds it empty and unchanged still.
+        if (state == LockSeen::Empty) {
+            state = SameLook(seen, emptySeen) ? LockSeen::Stale : LockSeen::Held;
+            emptySeen = seen;
+        }
+        if (state == LockSeen::Gone) {
+            if (MakeLockFile(made)) break;
+            if (errno != EEXIST) return;
+        }
         if (state == LockSeen::Unusable) return;
         if (state == LockSeen::Stale && !DropStaleLockFile(seen)) return;
         if (MonotonicMicros() >= until) return;
