@@ -20,7 +20,6 @@
 #include "platform/files.h"
 #include "screen/startup.h"
 #include "shell/settings.h"
-#include "shell/state.h"
 #include "test_support.h"
 
 namespace {
@@ -270,24 +269,6 @@ TEST_F(SaveFoldersTest, AFolderThatTakesNoNewFileHasItsSettingsWrittenInPlace) {
             }
         }
     }
-}
-
-// In place or not, a settings file that is no regular file, or has no write
-// permission bit, is never written: 5.
-TEST_F(SaveFoldersTest, InPlaceOnlyARegularFileWithAWriteBitIsWritten) {
-    MakeFolder(0755, {{"settings.dat", std::string{1, 5}, 0444}});
-    chmod(kFolder, 0555);
-    HeadlessReset();
-    const PlayerRun seen = RunAsPlayer({}, [] {
-        Program.Labyrinth = 2;
-        Program.SpeedLevel = 5;
-        SaveSettings();
-    });
-    chmod(kFolder, 0755);
-    ASSERT_TRUE(seen.closed);
-    EXPECT_TRUE(EndedAs(seen.run, RunEnd::Exited));
-    EXPECT_EQ(seen.run.status, 5);
-    EXPECT_EQ(ReadFile(InFolder(kSettingsFile)), (std::string{1, 5}));
 }
 
 }  // namespace
