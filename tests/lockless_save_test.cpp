@@ -1,15 +1,10 @@
-// Saves where the folder's lock cannot be taken: this test program puts its
-// own flock, fsync, rename, unlink, clock and sleep in front of the C
-// library's (the game itself has no such seam), so that the lock is refused,
-// the save takes the lock file instead, another copy's moves (one that
-// ignores the lock) can be made at chosen moments of a save, and the lock
-// file's wait runs on a clock the test holds.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/file.h>
+// Saves where the folder's lock cannot be taken: the test program's own
+// flock, link, fsync, rename, unlink, clock and sleep (lockless_shim.h)
+// refuse the lock, so that the save takes the lock file instead, make another
+// copy's moves (one that ignores the lock) at chosen moments of a save, and
+// run the lock file's wait on a clock the test holds.
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,123 +16,14 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "game/scores.h"
+#include "lockless_shim.h"
 #include "platform/files.h"
 #include "shell/settings.h"
 #include "shell/state.h"
 #include "test_support.h"
-
-namespace {
-
-bool gRefuseLock = false;
-// A file system without links: link and the no-replace rename refused.
-bool gNoLinks = false;
-// Run once, after the next fsync or before the next rename; before or after
-// the next removal of a scratch file.
-std::function<void()> gAfterSync;
-std::function<void()> gBeforeRename;
-std::function<void()> gBeforeScratchUnlink;
-std::function<void()> gAfterScratchUnlink;
-// The console as it stood when the lock file was last removed.
-bool gLockFileRemoved = false;
-std::string gConsoleAtLockRemoval;
-
-// The clock the test holds: while on, the monotonic clock stands still but
-// for the pauses, each of which moves it on by its length at once and is
-// counted; `gOnPause` runs once, in the next pause.
-bool gHeldClock = false;
-int64_t gHeldNanos = 0;
-int gPauses = 0;
-std::function<void()> gOnPause;
-
-template <typename Function>
-Function Next(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-int RealRename(const char* from, const char* to) {
-    static const auto real = Next<int (*)(const char*, const char*)>("rename");
-    return real(from, to);
-}
-
-int RealUnlink(const char* name) {
-    static const auto real = Next<int (*)(const char*)>("unlink");
-    return real(name);
-}
-
-bool IsScratch(const char* name) {
-    return std::strcmp(name, "temp.txt") == 0 || std::strcmp(name, "settings.tmp") == 0;
-}
-
-}  // namespace
-
-extern "C" int flock(int fd, int operation) {
-    static const auto real = Next<int (*)(int, int)>("flock");
-    if (gRefuseLock) {
-        errno = ENOLCK;
-        return -1;
-    }
-    return real(fd, operation);
-}
-
-extern "C" int link(const char* from, const char* to) {
-    static const auto real = Next<int (*)(const char*, const char*)>("link");
-    if (!gNoLinks) return real(from, to);
-    errno = EPERM;
-    return -1;
-}
-
-extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
-                         unsigned int flags) {
-    static const auto real =
-        Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
-    if (!gNoLinks) return real(fromFolder, from, toFolder, to, flags);
-    errno = EINVAL;
-    return -1;
-}
-
-extern "C" int fsync(int fd) {
-    static const auto real = Next<int (*)(int)>("fsync");
-    const int result = real(fd);
-    if (gAfterSync) std::exchange(gAfterSync, nullptr)();
-    return result;
-}
-
-extern "C" int rename(const char* from, const char* to) {
-    if (gBeforeRename) std::exchange(gBeforeRename, nullptr)();
-    return RealRename(from, to);
-}
-
-extern "C" int unlink(const char* name) {
-    if (IsScratch(name) && gBeforeScratchUnlink) std::exchange(gBeforeScratchUnlink, nullptr)();
-    const int result = RealUnlink(name);
-    if (IsScratch(name) && gAfterScratchUnlink) std::exchange(gAfterScratchUnlink, nullptr)();
-    if (std::strcmp(name, kLockFile) == 0 && result == 0) {
-        gLockFileRemoved = true;
-        gConsoleAtLockRemoval = HeadlessConsole();
-    }
-    return result;
-}
-
-extern "C" int clock_gettime(clockid_t clock, timespec* now) {
-    static const auto real = Next<int (*)(clockid_t, timespec*)>("clock_gettime");
-    if (!gHeldClock || clock != CLOCK_MONOTONIC) return real(clock, now);
-    now->tv_sec = static_cast<time_t>(gHeldNanos / 1'000'000'000);
-    now->tv_nsec = static_cast<long>(gHeldNanos % 1'000'000'000);
-    return 0;
-}
-
-extern "C" int nanosleep(const timespec* length, timespec* left) {
-    static const auto real = Next<int (*)(const timespec*, timespec*)>("nanosleep");
-    if (!gHeldClock) return real(length, left);
-    ++gPauses;
-    gHeldNanos += static_cast<int64_t>(length->tv_sec) * 1'000'000'000 + length->tv_nsec;
-    if (gOnPause) std::exchange(gOnPause, nullptr)();
-    return 0;
-}
 
 namespace {
 
