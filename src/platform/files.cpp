@@ -12,11 +12,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "platform/backend.h"
@@ -50,8 +48,23 @@ int ErrorCode(int error) {
     }
 }
 
+// True while `name` itself (not a link's target) is the file `id`.
+bool NameHolds(const char* name, FileId id) {
+    struct stat info {};
+    return ::lstat(name, &info) == 0 && static_cast<uint64_t>(info.st_dev) == id.device &&
+           static_cast<uint64_t>(info.st_ino) == id.inode;
+}
+
+// Ends the process through RunError with `code`. The process ends without
+// unwinding, so the lock file of a save goes first: it never outlives a
+// failed save.
+[[noreturn]] void FailWith(int code) {
+    ReleaseLockFileAtFailure();
+    RunError(code);
+}
+
 [[noreturn]] void Fail() {
-    RunError(ErrorCode(errno));
+    FailWith(ErrorCode(errno));
 }
 
 // Opens `name`, retrying when a signal interrupts; fails through RunError.
@@ -69,7 +82,7 @@ int OpenOrFail(const char* name, int flags) {
 // Closes `fd` and reports a refusal with `code`; the descriptor is gone either way.
 [[noreturn]] void CloseAndFail(int fd, int code) {
     ::close(fd);
-    RunError(code);
+    FailWith(code);
 }
 
 // Writes all of `size` bytes; a write that moves nothing is a short write.
@@ -79,7 +92,7 @@ void WriteAll(int fd, const char* data, std::size_t size) {
         const ssize_t done = ::write(fd, data, size);
         if (done < 0 && errno == EINTR) continue;
         if (done < 0) Fail();
-        if (done == 0) RunError(kErrDiskWrite);
+        if (done == 0) FailWith(kErrDiskWrite);
         data += done;
         size -= static_cast<std::size_t>(done);
     }
@@ -104,7 +117,7 @@ int OpenDataFile(const char* name, int flags) {
     // A device is not even opened: opening one can act on it.
     struct stat before {};
     if (::stat(name, &before) == 0 && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode)) {
-        RunError(kErrAccessDenied);
+        FailWith(kErrAccessDenied);
     }
     const int fd = OpenOrFail(name, flags | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
@@ -114,16 +127,46 @@ int OpenDataFile(const char* name, int flags) {
     return fd;
 }
 
-// A new regular file of our own at `name`: what stands there is removed
-// first (a link is removed, not followed), and the create refuses to reuse
-// anything that appears in between.
-int CreateNewFile(const char* name, int flags) {
+// A new regular file of our own at `name`, or -1 with errno set: what stands
+// there is removed first (a link is removed, not followed; one that another
+// copy removed meanwhile is gone all the same), and the create refuses to
+// reuse anything that appears in between (EEXIST).
+int TryCreateNewFile(const char* name, int flags) {
     struct stat info {};
     if (::lstat(name, &info) == 0) {
         BackendFileStep();
-        if (::unlink(name) != 0) Fail();
+        if (::unlink(name) != 0 && errno != ENOENT) return -1;
     }
-    return OpenOrFail(name, flags | O_CREAT | O_EXCL | O_NOFOLLOW);
+    BackendFileStep();
+    int fd;
+    do {
+        fd = ::open(name, flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int CreateNewFile(const char* name, int flags) {
+    const int fd = TryCreateNewFile(name, flags);
+    if (fd < 0) Fail();
+    return fd;
+}
+
+// `name` itself, opened for writing afresh where its folder takes no new file:
+// an existing regular file with a write permission bit, emptied; a missing one
+// fails with its create's error, anything else with 5.
+int OpenInPlace(const char* name) {
+    struct stat before {};
+    if (::lstat(name, &before) == 0 && !S_ISREG(before.st_mode)) FailWith(kErrAccessDenied);
+    const int fd = OpenOrFail(name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) CloseAndFail(fd, ErrorCode(errno));
+    if (!S_ISREG(info.st_mode) || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        CloseAndFail(fd, kErrAccessDenied);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    BackendFileStep();
+    if (::ftruncate(fd, 0) != 0) CloseAndFail(fd, ErrorCode(errno));
+    return fd;
 }
 
 void SyncOrFail(int fd) {
@@ -135,13 +178,6 @@ FileId IdOf(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) Fail();
     return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
-
-// True while `name` itself (not a link's target) is the file `id`.
-bool NameHolds(const char* name, FileId id) {
-    struct stat info {};
-    return ::lstat(name, &info) == 0 && static_cast<uint64_t>(info.st_dev) == id.device &&
-           static_cast<uint64_t>(info.st_ino) == id.inode;
 }
 
 // Where the first line end or Ctrl+Z in `buffer` from `from` on stands; the
@@ -209,8 +245,8 @@ bool TextFile::FillBuffer() {
 }
 
 std::string TextFile::ReadLine() {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
-    if (writing_) RunError(kErrNotOpenForInput);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
+    if (writing_) FailWith(kErrNotOpenForInput);
     std::string line;
     for (;;) {
         if (pos_ == buffer_.size() && !FillBuffer()) return line;
@@ -239,20 +275,20 @@ std::string TextFile::ReadLine() {
 }
 
 FileId TextFile::Id() const {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
     return IdOf(fd_);
 }
 
 bool TextFile::Eof() {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
-    if (writing_) RunError(kErrNotOpenForInput);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
+    if (writing_) FailWith(kErrNotOpenForInput);
     if (pos_ < buffer_.size()) return buffer_[pos_] == kTextEnd;
     return !FillBuffer() || buffer_[pos_] == kTextEnd;
 }
 
 void TextFile::WriteLine(std::string_view line) {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
-    if (!writing_) RunError(kErrNotOpenForOutput);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
+    if (!writing_) FailWith(kErrNotOpenForOutput);
     buffer_.insert(buffer_.end(), line.begin(), line.end());
     buffer_.push_back('\r');
     buffer_.push_back('\n');
@@ -263,7 +299,7 @@ void TextFile::WriteLine(std::string_view line) {
 }
 
 void TextFile::Flush() {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
     if (!writing_) return;
     WriteAll(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
@@ -271,7 +307,7 @@ void TextFile::Flush() {
 }
 
 void TextFile::Close() {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
     if (writing_) {
         WriteAll(fd_, buffer_.data(), buffer_.size());
         buffer_.clear();
@@ -312,39 +348,51 @@ void RecordFile::Create(const char* name, std::size_t recordSize) {
     written_ = true;
 }
 
+void RecordFile::CreateScratch(const char* scratch, const char* target, std::size_t recordSize) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    int fd = TryCreateNewFile(scratch, O_RDWR);
+    if (fd < 0 && errno != EACCES && errno != EPERM && errno != EROFS) Fail();
+    // A folder that takes no new file: the file itself is written afresh.
+    if (fd < 0) fd = OpenInPlace(target);
+    fd_ = fd;
+    size_ = recordSize;
+    written_ = true;
+}
+
 FileId RecordFile::Id() const {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
     return IdOf(fd_);
 }
 
 void RecordFile::Seek(long record) {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
-    if (record < 0) RunError(kErrAccessDenied);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
+    if (record < 0) FailWith(kErrAccessDenied);
     if (::lseek(fd_, static_cast<off_t>(record) * static_cast<off_t>(size_), SEEK_SET) < 0) {
         Fail();
     }
 }
 
 void RecordFile::Read(void* record) {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
     if (ReadUpTo(fd_, static_cast<char*>(record), size_) < size_) {
-        RunError(kErrDiskRead);
+        FailWith(kErrDiskRead);
     }
 }
 
 void RecordFile::Write(const void* record) {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
     written_ = true;
     WriteAll(fd_, static_cast<const char*>(record), size_);
 }
 
 void RecordFile::Flush() {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
     SyncOrFail(fd_);
 }
 
 void RecordFile::Close() {
-    if (fd_ < 0) RunError(kErrFileNotOpen);
+    if (fd_ < 0) FailWith(kErrFileNotOpen);
     if (written_) BackendFileStep();
     written_ = false;
     const int fd = fd_;
@@ -356,20 +404,45 @@ void RecordFile::Close() {
 
 namespace {
 
-// Renames `from` over `to` and makes the rename durable (ReplaceFile).
-void ReplaceOrFail(const char* from, const char* to) {
+// Makes the rename of a file now named `to` durable where its folder cannot
+// be opened for the folder's sync (one the player may write but not read):
+// the file is synced under its new name, which on the journalling file
+// systems (ext4, XFS, Btrfs) takes the rename to the disk with it; where even
+// that file cannot be opened, the rename stands as the system keeps it.
+void SyncRenamedFile(const char* to) {
+    const ScopedDescriptor file{
+        ::open(to, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (file.fd < 0) return;
+    BackendFileStep();
+    if (::fsync(file.fd) != 0 && errno != EINVAL) Fail();
+}
+
+// Renames `from` over `to` and makes the rename durable (ReplaceFile); a
+// missing `from` fails with `missingCode`.
+void ReplaceOrFail(const char* from, const char* to, int missingCode) {
     struct stat old {};
     if (::lstat(to, &old) == 0 && S_ISREG(old.st_mode) &&
         (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        RunError(kErrAccessDenied);
+        FailWith(kErrAccessDenied);
     }
     BackendFileStep();
-    if (::rename(from, to) != 0) Fail();
+    if (::rename(from, to) != 0) FailWith(errno == ENOENT ? missingCode : ErrorCode(errno));
     // The rename is durable once the directory that holds `to` is on the disk.
+    // From here on the new file stands: only a failure of the disk itself
+    // reports the save as failed.
     const std::string target(to);
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const ScopedDescriptor folder{OpenOrFail(dir.c_str(), O_RDONLY | O_DIRECTORY)};
+    int fd;
+    do {
+        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+        SyncRenamedFile(to);
+        return;
+    }
+    if (fd < 0) Fail();
+    const ScopedDescriptor folder{fd};
     BackendFileStep();
     if (::fsync(folder.fd) != 0 && errno != EINVAL) Fail();
 }
@@ -395,104 +468,27 @@ void RenameFile(const char* from, const char* to) {
     // A system with neither the no-replace rename nor links (one program at a
     // time uses its files): the name is looked up first.
     struct stat info {};
-    if (::lstat(to, &info) == 0) RunError(kErrAccessDenied);
+    if (::lstat(to, &info) == 0) FailWith(kErrAccessDenied);
     BackendFileStep();
     if (::rename(from, to) != 0) Fail();
 #endif
 }
 
 void ReplaceFile(const char* from, const char* to) {
-    ReplaceOrFail(from, to);
+    ReplaceOrFail(from, to, kErrFileNotFound);
 }
 
 void ReplaceWrittenFile(const char* from, FileId written, const char* to, const FileId* read) {
+    // A file written in place (RecordFile::CreateScratch) is already there.
+    if (NameHolds(to, written)) return;
     // Without the folder's lock another copy of the game may have taken the
     // scratch name or replaced `to` since: its file is never moved, nor is a
-    // save made from a table that is no longer there.
-    if (!NameHolds(from, written)) RunError(kErrAccessDenied);
-    if (read != nullptr && !NameHolds(to, *read)) RunError(kErrAccessDenied);
-    ReplaceOrFail(from, to);
+    // save made from a table that is no longer there. A scratch file that
+    // another copy removed before the rename is such a crossed save too.
+    if (!NameHolds(from, written)) FailWith(kErrAccessDenied);
+    if (read != nullptr && !NameHolds(to, *read)) FailWith(kErrAccessDenied);
+    ReplaceOrFail(from, to, kErrAccessDenied);
     // A copy that took the scratch name just before the rename had its own
     // file moved in place of ours: our save did not land.
-    if (!NameHolds(to, written)) RunError(kErrAccessDenied);
-}
-
-// ---- The folder's lock ----
-
-namespace {
-
-// The process id a lock file holds, or 0 when it holds none that can be read.
-pid_t LockOwner(const char* name) {
-    const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return 0;
-    char text[24] = {};
-    const ssize_t got = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (got <= 0) return 0;
-    const long pid = std::strtol(text, nullptr, 10);
-    return pid > 0 ? static_cast<pid_t>(pid) : 0;
-}
-
-// Makes the lock file new with this process's id in it; false when another
-// copy's is there (errno EEXIST) or none can be made.
-bool MakeLockFile(FileId& made) {
-    const int fd = ::open(kLockFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    const bool written = ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
-    made = IdOf(fd);
-    ::close(fd);
-    if (!written) {
-        ::unlink(kLockFile);
-        errno = EIO;
-    }
-    return written;
-}
-
-// Removes a lock file whose owner is gone (or that names none and is not
-// being written), as long as the name still holds the file looked at.
-void DropStaleLockFile() {
-    struct stat seen {};
-    if (::lstat(kLockFile, &seen) != 0) return;
-    const pid_t owner = LockOwner(kLockFile);
-    const bool gone = owner == 0 ? seen.st_size > 0 : ::kill(owner, 0) != 0 && errno == ESRCH;
-    if (!gone) return;
-    const FileId id{static_cast<uint64_t>(seen.st_dev), static_cast<uint64_t>(seen.st_ino)};
-    if (NameHolds(kLockFile, id)) ::unlink(kLockFile);
-}
-
-int64_t MonotonicMicros() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
-
-}  // namespace
-
-DirectoryLock::DirectoryLock() {
-    fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0) {
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            ::close(fd_);
-            fd_ = -1;
-            break;
-        }
-        if (fd_ >= 0) return;
-    }
-    // No lock on the folder: the lock file, tried again each millisecond.
-    const int64_t until = MonotonicMicros() + kLockWaitMicros;
-    while (!MakeLockFile(file_)) {
-        if (errno != EEXIST || MonotonicMicros() >= until) return;
-        DropStaleLockFile();
-        const timespec pause{0, 1'000'000};
-        ::nanosleep(&pause, nullptr);
-    }
-    ownsFile_ = true;
-}
-
-DirectoryLock::~DirectoryLock() {
-    // Closing the folder's descriptor gives the lock up.
-    if (fd_ >= 0) ::close(fd_);
-    if (ownsFile_ && NameHolds(kLockFile, file_)) ::unlink(kLockFile);
+    if (!NameHolds(to, written)) FailWith(kErrAccessDenied);
 }

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+// The folder's lock that a save holds (DirectoryLock) comes with these.
+#include "platform/save_lock.h"
+
 // Longest line a text read returns; the rest of a longer line is skipped.
 constexpr std::size_t kMaxLine = 255;
 // A Ctrl+Z character ends a text file.
@@ -86,6 +89,14 @@ class RecordFile {
     void OpenExisting(const char* name, std::size_t recordSize);
     // Creates the file as a new regular file of our own, as TextFile::Create.
     void Create(const char* name, std::size_t recordSize);
+    // A save's scratch file `scratch`, made as Create makes it, for
+    // ReplaceWrittenFile to put in `target`'s place. Where the folder takes no
+    // new file (write permission on the folder refused) the save is made in
+    // `target` itself instead, opened for writing and emptied, as long as it
+    // is a regular file with a write permission bit (else 5); ReplaceWrittenFile
+    // then has nothing to move. Such a save is not in one step: a stop while
+    // it writes leaves `target` short.
+    void CreateScratch(const char* scratch, const char* target, std::size_t recordSize);
     // Moves to record `record` (0-based); past the end is allowed, a negative
     // record fails with 5.
     void Seek(long record);
@@ -112,42 +123,20 @@ void EraseFile(const char* name);
 // Renames a file; fails with 5 when `to` already exists.
 void RenameFile(const char* from, const char* to);
 // Renames `from` over `to` in one step (an existing `to` is replaced, never
-// missing in between) and makes the rename durable. A read-only `to` (no
-// write permission bit) is not replaced: that fails with 5, as deleting it would.
+// missing in between) and makes the rename durable: the folder is synced, or
+// where the folder cannot be opened to be synced (the player may write and
+// enter it but not read it) the file under its new name is, and the rename
+// stands. A
+// read-only `to` (no write permission bit) is not replaced: that fails with
+// 5, as deleting it would.
 void ReplaceFile(const char* from, const char* to);
 // A save's last step, called with the scratch file `from` still open (so its
 // inode stays its own) as `written`: ReplaceFile, but only while the name
 // `from` still holds `written` and, when `read` is given, `to` still holds
 // the file the save was made from (kept open too). After the rename `to` must
-// hold `written`. Where copies of the game save without the folder's lock, a
-// copy that lost its scratch file to another, or whose table was replaced
-// meanwhile, fails with 5: it never moves another's file, and never saves
-// silently from a table that is gone.
+// hold `written`; where it holds `written` already (a save written in place)
+// nothing is moved. Where copies of the game save without the folder's lock,
+// a copy that lost its scratch file to another (taken, or removed), or whose
+// table was replaced meanwhile, fails with 5: it never moves another's file,
+// and never saves silently from a table that is gone.
 void ReplaceWrittenFile(const char* from, FileId written, const char* to, const FileId* read);
-
-// Holds the current folder's advisory lock from its making to the end of its
-// scope, so that copies of the game sharing the folder take turns on a save:
-// the score merge and the settings save each hold one. Waits while another
-// copy holds it. Where the system offers no lock on the folder (a file system
-// without locks, a folder the game may write but not read), the lock is the
-// file kLockFile, made new and holding the owner's process id, removed at the
-// end of the scope; one whose owner is gone is taken over. Only where neither
-// can be had within kLockWaitMicros does the save go on without a lock
-// (ReplaceWrittenFile then catches most clashes).
-class DirectoryLock {
-  public:
-    DirectoryLock();
-    ~DirectoryLock();
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
-
-  private:
-    int fd_ = -1;
-    bool ownsFile_ = false;
-    FileId file_{};
-};
-
-// The lock file of a folder that takes no advisory lock, and how long a save
-// waits for another copy's lock file before it goes on without (microseconds).
-constexpr const char* kLockFile = "save.lck";
-constexpr int64_t kLockWaitMicros = 5'000'000;

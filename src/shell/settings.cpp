@@ -68,7 +68,7 @@ void LoadSettings() {
 void SaveSettings() {
     const DirectoryLock lock;
     RecordFile file;
-    file.Create(kSettingsScratchFile, 1);
+    file.CreateScratch(kSettingsScratchFile, kSettingsFile, 1);
     file.Write(&Program.Labyrinth);
     file.Write(&Program.SpeedLevel);
     file.Flush();
