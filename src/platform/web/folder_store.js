@@ -25,9 +25,14 @@ function snakeShippedNames() {
 }
 
 // Opens the database, made with its store and index on the first visit.
+// Another tab's connection of an older version holds the open back: the page
+// says so until it goes (Module.page.storeHeld). A later version's open
+// elsewhere is handed the database: this tab closes its connection and says
+// so (Module.page.handedOver).
 function snakeOpenStore() {
     return new Promise(function (resolve, reject) {
         var request = indexedDB.open(snakeFolder, snakeStoreVersion);
+        var held = false;
         request.onupgradeneeded = function () {
             var db = request.result;
             var store = db.objectStoreNames.contains(snakeStoreName)
@@ -37,9 +42,21 @@ function snakeOpenStore() {
                 store.createIndex('timestamp', 'timestamp', {unique: false});
             }
         };
-        request.onsuccess = function () { resolve(request.result); };
+        request.onsuccess = function () {
+            var db = request.result;
+            db.onversionchange = function () {
+                db.close();
+                if (snakeStore.db === db) snakeStore.db = null;
+                Module['page'].handedOver();
+            };
+            if (held) Module['page'].storeHeld(false);
+            resolve(db);
+        };
         request.onerror = function () { reject(request.error); };
-        request.onblocked = function () { reject(new Error('the stored folder is held open')); };
+        request.onblocked = function () {
+            held = true;
+            Module['page'].storeHeld(true);
+        };
     });
 }
 

@@ -190,7 +190,7 @@ function snakeStart() {
 // stores them) and starts the game; tells the page when IndexedDB refuses or
 // holds an entry the game cannot use (folder_store.js).
 function snakeOpenFolder() {
-    var refused = function () { Module['page'].fail('storage'); };
+    var refused = function (error) { Module['page'].fail(error); };
     snakeLoadFolder(function () {
         if (!snakeFillFolder()) {
             snakeStart();
