@@ -3,10 +3,11 @@
 # game program: where the game directory goes, the takeover of the older
 # directory name, what is copied into it and what is never replaced or written
 # through, the directories it refuses, the directory the game runs in, its
-# output and exit status, the hint without a desktop session and the failures.
-# Usage: launcher_test.sh LAUNCHER_SCRIPT
+# output and exit status, the hint without a desktop session, the failures,
+# and --help, --version and the arguments it refuses.
+# Usage: launcher_test.sh LAUNCHER_SCRIPT DIR_PROGRAM VERSION
 set -u
-launcher=$1
+launcher=$1 dir_program=$2 version=$3
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
@@ -29,19 +30,21 @@ cat >"$standin" <<'EOF'
 #!/bin/sh
 pwd >"$STANDIN_LOG"
 echo "$$" >"$STANDIN_LOG.pid"
+echo "$#" >"$STANDIN_LOG.arguments"
 echo "the game's output"
 echo "the game's error" >&2
 exit "${STANDIN_STATUS:-0}"
 EOF
 chmod +x "$standin"
 
-# run HOME XDG_DATA_HOME [PROGRAM]: runs the launcher in $RUN_IN (default the
-# work directory), with a desktop session ($DISPLAY_ENV, default DISPLAY=:99);
-# sets $status, $out (standard error) and $stdout.
+# run HOME XDG_DATA_HOME [PROGRAM [ARGUMENT...]]: runs the launcher in $RUN_IN
+# (default the work directory), with a desktop session ($DISPLAY_ENV, default
+# DISPLAY=:99); sets $status, $out (standard error) and $stdout.
 run() {
     stdout=$(cd "${RUN_IN:-$work}" && env -i PATH="$PATH" ${1:+HOME="$1"} ${2:+XDG_DATA_HOME="$2"} \
         ${DISPLAY_ENV-DISPLAY=:99} SNAKE_PROGRAM="${3:-$standin}" SNAKE_DATA="$data" \
-        STANDIN_LOG="$work/ran-in" STANDIN_STATUS="${STANDIN_STATUS:-0}" sh "$launcher" 2>"$work/stderr")
+        SNAKE_DIR_PROGRAM="$dir_program" STANDIN_LOG="$work/ran-in" \
+        STANDIN_STATUS="${STANDIN_STATUS:-0}" sh "$launcher" "${@:4}" 2>"$work/stderr")
     status=$?
     out=$(cat "$work/stderr")
 }
@@ -64,6 +67,7 @@ check "no scratch copies are left" test -z "$(find "$game" -name '.*' -print)"
 check "the game's output comes through unchanged" test "$stdout" = "the game's output"
 check "the game's error is the only line on standard error" test "$out" = "the game's error"
 check "a new game directory is its owner's alone" test "$(stat -c %a "$game")" = 700
+check "the game is given no arguments" test "$(cat "$work/ran-in.arguments")" = 0
 
 # Second run: a changed score table and settings stay; a deleted file returns.
 printf '999\r\n' >"$game/high sco.txt"
