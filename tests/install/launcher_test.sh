@@ -336,4 +336,52 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 check "the game never ran on a failure" test ! -e "$work/ran-in"
 
+
+# --help and --version answer on standard output with status 0, any other
+# argument or more than one is refused in one line with status 2: all before
+# anything else, so none of them starts the game or makes a directory, and
+# they answer without a HOME too.
+args_home="$work/arguments home"
+usage="wriggle [--help | --version]"
+argument_case() {  # argument_case HOME STATUS STDOUT STDERR ARGUMENT...
+    local case_home=$1 want_status=$2 want_out=$3 want_err=$4 shown
+    shift 4
+    shown="wriggle$(printf " '%s'" "$@") (HOME '$case_home')"
+    rm -f "$work/ran-in"
+    run "$case_home" "" "$standin" "$@"
+    check "$shown ends with $want_status (got $status)" test "$status" -eq "$want_status"
+    check "$shown prints on standard output: $stdout" test "$stdout" = "$want_out"
+    check "$shown prints on standard error: $out" test "$out" = "$want_err"
+    check "$shown never starts the game" test ! -e "$work/ran-in"
+    check "$shown makes no directory" test ! -e "$args_home"
+}
+for case_home in "$args_home" ""; do
+    argument_case "$case_home" 0 "wriggle $version" "" --version
+    for refused in -x --helpx --HELP -h play "" --; do
+        argument_case "$case_home" 2 "" "wriggle: unknown argument '$refused'; usage: $usage" "$refused"
+    done
+    for refused in "--help --version" "--version --version" "--help x"; do
+        read -ra words <<<"$refused"
+        argument_case "$case_home" 2 "" "wriggle: one argument at most; usage: $usage" "${words[@]}"
+    done
+done
+# The help names the command's two options and where the keys are told.
+help_text=$(cat <<EOF
+Usage: $usage
+  --help     show this help and exit
+  --version  show the version and exit
+The keys are on the game's Help screen and in man 6 wriggle.
+EOF
+)
+for case_home in "$args_home" ""; do
+    rm -f "$work/ran-in"
+    run "$case_home" "" "$standin" --help
+    check "--help ends with 0 (got $status: $out)" test "$status" -eq 0
+    check "--help prints nothing on standard error ($out)" test -z "$out"
+    check "--help shows the usage and the options: $stdout" \
+        test "$(grep -e '^Usage' -e '^  --' -e 'keys are' <<<"$stdout")" = "$help_text"
+    check "--help never starts the game" test ! -e "$work/ran-in"
+    check "--help makes no directory" test ! -e "$args_home"
+done
+
 finish
