@@ -197,8 +197,9 @@ check "every launch ran in the player's own directory or refused ($ran + $refuse
 # The first run that takes over the old directory, while the other user
 # points the new name at a directory of theirs that the player may write to.
 # The old directory, with the player's table, is afterwards at one of its
-# two names and never in the other user's directory.
-ran=0 refused=0
+# two names and never in the other user's directory; where it was not
+# renamed, the game may run in it where it is.
+ran=0 in_place=0 refused=0
 for round in $(seq "$rounds"); do
     shared="$work/shared-old-$round"
     mkdir -m 1777 "$shared"
@@ -217,16 +218,21 @@ for round in $(seq "$rounds"); do
         [ "$(identity "$shared/wriggle")" = "$old_id" ] && [ "$(cat "$log")" = "$old_id" ] &&
         [ "$(cat "$shared/wriggle/high sco.txt")" = $'500\r' ] && same_data "$shared/wriggle" "high sco.txt"; then
         ran=$((ran + 1))
+    elif [ "$status" -eq 0 ] && [ ! -e "$shared/wriggle" ] && [ "$(identity "$shared/snake")" = "$old_id" ] &&
+        [ "$(cat "$log")" = "$old_id" ] && [ "$(cat "$shared/snake/high sco.txt")" = $'500\r' ] &&
+        same_data "$shared/snake" "high sco.txt"; then
+        in_place=$((in_place + 1))
     elif [ "$status" -eq 1 ] && [ ! -e "$log" ] && [ "$out" = "$(refusal "$shared/wriggle")" ] &&
         [ "$(identity "$shared/snake")" = "$old_id" ] && [ ! -e "$shared/wriggle" ] &&
         [ "$(cat "$shared/snake/high sco.txt")" = $'500\r' ]; then
         refused=$((refused + 1))
     else
-        check "launch $round took over the old directory or refused the link (status $status, $out;
+        check "launch $round played in the old directory or refused the link (status $status, $out;
 the game ran in $(cat "$log" 2>/dev/null || echo nothing), the old directory is $old_id; beside it: $(ls -A "$shared"))" false
     fi
 done
-echo "old directory: $ran launches took it over, $refused refused the other user's link"
-check "every launch took the old directory over or refused ($ran + $refused of $rounds)" \
-    test $((ran + refused)) -eq "$rounds"
+echo "old directory: $ran launches took it over, $in_place played in it where it is," \
+    "$refused refused the other user's link"
+check "every launch played in the old directory or refused ($ran + $in_place + $refused of $rounds)" \
+    test $((ran + in_place + refused)) -eq "$rounds"
 finish
