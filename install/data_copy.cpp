@@ -94,18 +94,27 @@ bool CopyBytes(int from, int to) {
 
 // Gives the scratch file `scratch` the name `name` unless that name is taken;
 // a name taken meanwhile is the other copy's file and stays. Where the file
-// system has no rename that replaces nothing, a hard link does the same.
+// system has no rename that replaces nothing, a hard link does the same, and
+// where it has no hard links either, a rename after a look: only the player
+// may write in the directory, so only the player's own copy of the game
+// could come between them.
 bool PlaceScratch(int dir, const std::string& scratch, const std::string& name) {
-    if (renameat2(dir, scratch.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno == EINVAL || errno == ENOSYS) {
-        const bool linked =
-            linkat(dir, scratch.c_str(), dir, name.c_str(), 0) == 0 || errno == EEXIST;
-        unlinkat(dir, scratch.c_str(), 0);
-        return linked;
+    bool placed = renameat2(dir, scratch.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0;
+    if (placed) return true;
+    if (errno == EEXIST) {
+        placed = true;
+    } else if (errno == EINVAL || errno == ENOSYS) {
+        placed = linkat(dir, scratch.c_str(), dir, name.c_str(), 0) == 0 || errno == EEXIST;
+        struct stat st {};
+        if (!placed && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            placed = true;
+        } else if (!placed && errno == ENOENT &&
+                   renameat(dir, scratch.c_str(), dir, name.c_str()) == 0) {
+            return true;
+        }
     }
-    const bool taken = errno == EEXIST;
     unlinkat(dir, scratch.c_str(), 0);
-    return taken;
+    return placed;
 }
 
 // One shipped file, `name` in the open data directory `data`, into `dir`.

@@ -5,9 +5,9 @@
 # through, the directories it refuses, the directory the game runs in, its
 # output and exit status, the hint without a desktop session, the failures,
 # and --help, --version and the arguments it refuses.
-# Usage: launcher_test.sh LAUNCHER_SCRIPT DIR_PROGRAM VERSION
+# Usage: launcher_test.sh LAUNCHER_SCRIPT DIR_PROGRAM VERSION NO_RENAME_SHIM
 set -u
-launcher=$1 dir_program=$2 version=$3
+launcher=$1 dir_program=$2 version=$3 shim=$4
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
@@ -39,11 +39,13 @@ chmod +x "$standin"
 
 # run HOME XDG_DATA_HOME [PROGRAM [ARGUMENT...]]: runs the launcher in $RUN_IN
 # (default the work directory), with a desktop session ($DISPLAY_ENV, default
-# DISPLAY=:99); sets $status, $out (standard error) and $stdout.
+# DISPLAY=:99), and with $PRELOAD preloaded where it is set; sets $status,
+# $out (standard error) and $stdout.
 run() {
     stdout=$(cd "${RUN_IN:-$work}" && env -i PATH="$PATH" ${1:+HOME="$1"} ${2:+XDG_DATA_HOME="$2"} \
         ${DISPLAY_ENV-DISPLAY=:99} SNAKE_PROGRAM="${3:-$standin}" SNAKE_DATA="$data" \
         SNAKE_DIR_PROGRAM="$dir_program" STANDIN_LOG="$work/ran-in" \
+        ${PRELOAD:+LD_PRELOAD="$PRELOAD" SHIM_NO_LINKS="${SHIM_NO_LINKS:-0}"} \
         STANDIN_STATUS="${STANDIN_STATUS:-0}" sh "$launcher" "${@:4}" 2>"$work/stderr")
     status=$?
     out=$(cat "$work/stderr")
@@ -336,6 +338,30 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 check "the game never ran on a failure" test ! -e "$work/ran-in"
 
+
+# On a file system without a rename that replaces nothing (the shim), with
+# hard links or without them, the first run still takes over the old
+# directory, and a fresh directory is still made and filled.
+for no_links in 0 1; do
+    shim_home="$work/shim home $no_links"
+    mkdir -p "$shim_home/.local/share/snake"
+    printf '300\r\n' >"$shim_home/.local/share/snake/high sco.txt"
+    PRELOAD=$shim SHIM_NO_LINKS=$no_links run "$shim_home" ""
+    shim_game="$shim_home/.local/share/wriggle"
+    check "without that rename (links $no_links) the old directory is taken over (got $status: $out)" \
+        test "$status" -eq 0 -a "$(cat "$work/ran-in")" = "$shim_game" -a ! -e "$shim_home/.local/share/snake"
+    check "without that rename (links $no_links) the old table is kept" \
+        test "$(cat "$shim_game/high sco.txt")" = $'300\r'
+    check "without that rename (links $no_links) the missing files are added" \
+        cmp -s "$data/help.txt" "$shim_game/help.txt"
+    shim_fresh="$work/shim fresh $no_links"
+    mkdir -p "$shim_fresh"
+    PRELOAD=$shim SHIM_NO_LINKS=$no_links run "$shim_fresh" ""
+    check "without that rename (links $no_links) a fresh directory is filled (got $status: $out)" \
+        same_as_shipped "$shim_fresh/.local/share/wriggle"
+    check "without that rename (links $no_links) no scratch copy is left" \
+        test -z "$(find "$shim_fresh/.local/share/wriggle" -name '.*' -print)"
+done
 
 # --help and --version answer on standard output with status 0, any other
 # argument or more than one is refused in one line with status 2: all before

@@ -5,14 +5,15 @@
 # user who toggles a link at the game directory's name in a loop while the
 # player launches, once to a private directory of the player's and once, on
 # the first run that takes over the old directory, to a directory of the
-# other user's that the player may write to. Every launch is checked: the
-# game runs only in the player's own game directory, or the launch is
-# refused; the player's private directory is never touched and the old
-# directory never moves into the other user's.
-# Usage: launcher_users_test.sh LAUNCHER_SCRIPT DIR_PROGRAM [ROUNDS]
+# other user's that the player may write to (also where the file system has
+# no rename that replaces nothing). Every launch is checked: the game runs
+# only in the player's own game directory, or the launch is refused; the
+# player's private directory is never touched and the old directory never
+# moves into the other user's.
+# Usage: launcher_users_test.sh LAUNCHER_SCRIPT DIR_PROGRAM NO_RENAME_SHIM [ROUNDS]
 # Exit 77: not root, or no useradd or setpriv.
 set -u
-launcher=$1 dir_program=$2 rounds=${3:-100}
+launcher=$1 dir_program=$2 shim=$3 rounds=${4:-100}
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: making the users needs root"; exit 77; }
 for tool in useradd userdel setpriv perl; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -57,6 +58,8 @@ chmod 755 "$work"
 mkdir -p "$work/bin" "$work/data" "$work/control"
 cp "$launcher" "$work/bin/wriggle.sh"
 cp "$dir_program" "$work/bin/wriggle-dir"
+cp "$shim" "$work/bin/no_rename_shim.so"
+shim="$work/bin/no_rename_shim.so"
 printf '\001\005' >"$work/data/settings.dat"
 printf '100\r\n90\r\n' >"$work/data/high sco.txt"
 printf 'Help line\r\n' >"$work/data/help.txt"
@@ -76,12 +79,12 @@ chown "$other:$other" "$work/other"
 logs="$work/player/logs"
 as "$player" mkdir -m 700 "$logs"
 
-# launch XDG_DATA_HOME LOG [HOME]: the player runs the launcher; sets $status
-# and $out (standard error).
+# launch XDG_DATA_HOME LOG [HOME]: the player runs the launcher, with $PRELOAD
+# preloaded where it is set; sets $status and $out (standard error).
 launch() {
     as "$player" env -i PATH="$PATH" XDG_DATA_HOME="$1" ${3:+HOME="$3"} DISPLAY=:99 \
         SNAKE_PROGRAM="$work/bin/game" SNAKE_DATA="$work/data" \
-        SNAKE_DIR_PROGRAM="$work/bin/wriggle-dir" STANDIN_LOG="$2" \
+        SNAKE_DIR_PROGRAM="$work/bin/wriggle-dir" STANDIN_LOG="$2" ${PRELOAD:+LD_PRELOAD="$PRELOAD"} \
         sh "$work/bin/wriggle.sh" >/dev/null 2>"$work/stderr"
     status=$?
     out=$(cat "$work/stderr")
@@ -195,44 +198,49 @@ check "every launch ran in the player's own directory or refused ($ran + $refuse
     test $((ran + refused)) -eq "$rounds"
 
 # The first run that takes over the old directory, while the other user
-# points the new name at a directory of theirs that the player may write to.
-# The old directory, with the player's table, is afterwards at one of its
-# two names and never in the other user's directory; where it was not
-# renamed, the game may run in it where it is.
-ran=0 in_place=0 refused=0
-for round in $(seq "$rounds"); do
-    shared="$work/shared-old-$round"
-    mkdir -m 1777 "$shared"
-    as "$player" mkdir -m 700 "$shared/snake"
-    as "$player" sh -c "printf '500\r\n' >'$shared/snake/high sco.txt'"
-    old_id=$(identity "$shared/snake")
-    trap_dir="$work/other/open-$round"
-    as "$other" mkdir -m 777 "$trap_dir"
-    log="$logs/old-$round"
-    race "old-$round" "$shared/wriggle" "$trap_dir" || break
-    launch "$shared" "$log"
-    stop_race "old-$round"
-    if [ -n "$(ls -A "$trap_dir")" ]; then
-        check "launch $round moves nothing into the other user's directory: $(ls -A "$trap_dir")" false
-    elif [ "$status" -eq 0 ] && [ ! -h "$shared/wriggle" ] && [ ! -e "$shared/snake" ] &&
-        [ "$(identity "$shared/wriggle")" = "$old_id" ] && [ "$(cat "$log")" = "$old_id" ] &&
-        [ "$(cat "$shared/wriggle/high sco.txt")" = $'500\r' ] && same_data "$shared/wriggle" "high sco.txt"; then
-        ran=$((ran + 1))
-    elif [ "$status" -eq 0 ] && [ ! -e "$shared/wriggle" ] && [ "$(identity "$shared/snake")" = "$old_id" ] &&
-        [ "$(cat "$log")" = "$old_id" ] && [ "$(cat "$shared/snake/high sco.txt")" = $'500\r' ] &&
-        same_data "$shared/snake" "high sco.txt"; then
-        in_place=$((in_place + 1))
-    elif [ "$status" -eq 1 ] && [ ! -e "$log" ] && [ "$out" = "$(refusal "$shared/wriggle")" ] &&
-        [ "$(identity "$shared/snake")" = "$old_id" ] && [ ! -e "$shared/wriggle" ] &&
-        [ "$(cat "$shared/snake/high sco.txt")" = $'500\r' ]; then
-        refused=$((refused + 1))
-    else
-        check "launch $round played in the old directory or refused the link (status $status, $out;
+# points the new name at a directory of theirs that the player may write to;
+# also on a file system without a rename that replaces nothing (the shim),
+# where a plain rename is used. The old directory, with the player's table,
+# is afterwards at one of its two names and never in the other user's
+# directory; where it was not renamed, the game may run in it where it is.
+takeover_race() {  # takeover_race LABEL: $rounds launches, $PRELOAD preloaded where set
+    local label=$1 ran=0 in_place=0 refused=0 round shared old_id trap_dir log
+    for round in $(seq "$rounds"); do
+        shared="$work/shared-$label-$round"
+        mkdir -m 1777 "$shared"
+        as "$player" mkdir -m 700 "$shared/snake"
+        as "$player" sh -c "printf '500\r\n' >'$shared/snake/high sco.txt'"
+        old_id=$(identity "$shared/snake")
+        trap_dir="$work/other/$label-$round"
+        as "$other" mkdir -m 777 "$trap_dir"
+        log="$logs/$label-$round"
+        race "$label-$round" "$shared/wriggle" "$trap_dir" || break
+        launch "$shared" "$log"
+        stop_race "$label-$round"
+        if [ -n "$(ls -A "$trap_dir")" ]; then
+            check "$label launch $round moves nothing into the other user's directory: $(ls -A "$trap_dir")" false
+        elif [ "$status" -eq 0 ] && [ ! -h "$shared/wriggle" ] && [ ! -e "$shared/snake" ] &&
+            [ "$(identity "$shared/wriggle")" = "$old_id" ] && [ "$(cat "$log")" = "$old_id" ] &&
+            [ "$(cat "$shared/wriggle/high sco.txt")" = $'500\r' ] && same_data "$shared/wriggle" "high sco.txt"; then
+            ran=$((ran + 1))
+        elif [ "$status" -eq 0 ] && [ ! -e "$shared/wriggle" ] && [ "$(identity "$shared/snake")" = "$old_id" ] &&
+            [ "$(cat "$log")" = "$old_id" ] && [ "$(cat "$shared/snake/high sco.txt")" = $'500\r' ] &&
+            same_data "$shared/snake" "high sco.txt"; then
+            in_place=$((in_place + 1))
+        elif [ "$status" -eq 1 ] && [ ! -e "$log" ] && [ "$out" = "$(refusal "$shared/wriggle")" ] &&
+            [ "$(identity "$shared/snake")" = "$old_id" ] && [ ! -e "$shared/wriggle" ] &&
+            [ "$(cat "$shared/snake/high sco.txt")" = $'500\r' ]; then
+            refused=$((refused + 1))
+        else
+            check "$label launch $round played in the old directory or refused the link (status $status, $out;
 the game ran in $(cat "$log" 2>/dev/null || echo nothing), the old directory is $old_id; beside it: $(ls -A "$shared"))" false
-    fi
-done
-echo "old directory: $ran launches took it over, $in_place played in it where it is," \
-    "$refused refused the other user's link"
-check "every launch played in the old directory or refused ($ran + $in_place + $refused of $rounds)" \
-    test $((ran + in_place + refused)) -eq "$rounds"
+        fi
+    done
+    echo "$label: $ran launches took the old directory over, $in_place played in it where it is," \
+        "$refused refused the other user's link"
+    check "every $label launch played in the old directory or refused ($ran + $in_place + $refused of $rounds)" \
+        test $((ran + in_place + refused)) -eq "$rounds"
+}
+takeover_race takeover
+PRELOAD=$shim takeover_race takeover-plain-rename
 finish
