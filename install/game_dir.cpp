@@ -34,7 +34,7 @@ std::pair<std::string, std::string> SplitLast(const std::string& path) {
 
 // The directory `path`, made as `mkdir -p` makes it where it is missing:
 // every level is opened from the one above it, and a level that is missing
-// is made (mode 700 under the umask) and then opened.
+// is made (mode 700) and then opened.
 Fd OpenParent(const std::string& path, const std::string& dirPath) {
     Fd whole(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (whole.get() >= 0) return whole;

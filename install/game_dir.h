@@ -40,13 +40,13 @@ struct GameDir {
 [[noreturn]] void Fail(const std::string& message);
 
 // Called once by main: opens the game directory `dirPath` (absolute), making
-// its missing parents as `mkdir -p` does (mode 700 under the caller's umask
-// 077). Where no entry of that name exists and the sibling `oldPath` is a
-// directory, renames the old one to the new name without replacing anything,
-// and plays in the old one where it cannot be renamed. Where neither exists,
-// makes the directory (mode 700). A link at the name is followed only when
-// the player owns it. Returns the directory as an O_PATH descriptor (not yet
-// checked for its owner and mode); fails with the launcher's message.
+// its missing parents as `mkdir -p` does, each mode 700. Where no entry of
+// that name exists and the sibling `oldPath` is a directory, renames the old
+// one to the new name without replacing anything, and plays in the old one
+// where it cannot be renamed. Where neither exists, makes the directory
+// (mode 700). A link at the name is followed only when the player owns it.
+// Returns the directory as an O_PATH descriptor (not yet checked for its
+// owner and mode); fails with the launcher's message.
 GameDir OpenGameDirectory(const std::string& dirPath, const std::string& oldPath);
 
 // Called by main once the game directory is entered and checked: copies each
