@@ -14,6 +14,9 @@
 # Exit 77: not root, or no useradd or setpriv.
 set -u
 launcher=$1 dir_program=$2 shim=$3 rounds=${4:-100}
+for file in "$launcher" "$dir_program" "$shim"; do
+    [ -f "$file" ] || { echo "launcher_users_test.sh: there is no $file" >&2; exit 2; }
+done
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: making the users needs root"; exit 77; }
 for tool in useradd userdel setpriv perl; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
