@@ -5,16 +5,54 @@
 # file it lacks; a file the player already has (scores, settings) is never
 # replaced, and nothing is written in a directory that others may write to.
 
-# Installation fills in these two paths; SNAKE_PROGRAM and SNAKE_DATA override
-# them, which is how scripts/play runs a build from the repository.
+# The build fills in the version, installation the three paths;
+# SNAKE_PROGRAM, SNAKE_DATA and SNAKE_DIR_PROGRAM override the paths, which is
+# how scripts/play runs a build from the repository.
 
+version=@PROJECT_VERSION@
 program=${SNAKE_PROGRAM:-@SNAKE_INSTALLED_PROGRAM@}
 data=${SNAKE_DATA:-@SNAKE_INSTALLED_DATA@}
+directory_program=${SNAKE_DIR_PROGRAM:-@SNAKE_INSTALLED_DIR_PROGRAM@}
 
 fail() {
     printf 'wriggle: %s\n' "$1" >&2
     exit 1
 }
+
+# --help and --version, as every command answers them; the game itself takes
+# no arguments, so any other is refused.
+usage="wriggle [--help | --version]"
+if [ $# -gt 1 ]; then
+    printf 'wriggle: one argument at most; usage: %s\n' "$usage" >&2
+    exit 2
+fi
+case ${1-} in
+--help)
+    printf 'Usage: %s\n' "$usage"
+    cat <<'EOF'
+Play a snake game in a window: steer the snake with the arrow keys, eat the
+food and stay clear of the walls and of the snake's own body.
+
+The game runs in the player's own game directory, $XDG_DATA_HOME/wriggle or
+~/.local/share/wriggle, which keeps the score table and the settings; the
+first run makes it and fills it with the shipped files.
+
+  --help     show this help and exit
+  --version  show the version and exit
+
+The keys are on the game's Help screen and in man 6 wriggle.
+EOF
+    exit 0
+    ;;
+--version)
+    printf 'wriggle %s\n' "$version"
+    exit 0
+    ;;
+esac
+if [ $# -eq 1 ]; then
+    printf "wriggle: unknown argument '%s'; usage: %s\n" "$1" "$usage" >&2
+    exit 2
+fi
 
 # The game directory: XDG_DATA_HOME/wriggle, where a relative XDG_DATA_HOME
 # counts as unset, else HOME/.local/share/wriggle. Earlier builds used the
@@ -31,69 +69,32 @@ esac
 dir=$base/wriggle
 old=$base/snake
 
-# The program is started after the cd below, so a relative path is made whole.
+# The program is started, and the data read, in the game directory, so a
+# relative path is made whole.
 case $program in
 /*) ;;
 *) program=$(pwd)/$program ;;
+esac
+case $data in
+/*) ;;
+*) data=$(pwd)/$data ;;
 esac
 if ! { [ -f "$program" ] && [ -x "$program" ]; }; then
     fail "the game program '$program' is missing"
 fi
 [ -d "$data" ] || fail "the game's data directory '$data' is missing"
 
-# The first run takes over the old directory with the player's scores and
-# settings: renamed where that can be done, else used where it is. Once the
-# new name exists the old one is left alone.
-if [ ! -e "$dir" ] && [ ! -h "$dir" ] && [ -d "$old" ]; then
-    mv -- "$old" "$dir" 2>/dev/null || dir=$old
+# The rest is wriggle-dir's, which works on descriptors, since a parent
+# directory that others may write to (a shared XDG_DATA_HOME, mode 1777) can
+# change between any look at a name and its use. It opens the game directory
+# (made on the first run, mode 700; the first run renames an old directory
+# to it, or plays in the old one where it cannot be renamed; a link at its
+# name is followed only when it is the player's own), enters it, refuses it
+# unless it is the player's and closed to every other user, copies each
+# shipped file it lacks through a scratch file that takes the name only while
+# it is free, says so in one line when there is no desktop session, and then
+# becomes the game, in that directory.
+if ! { [ -f "$directory_program" ] && [ -x "$directory_program" ]; }; then
+    fail "the game directory program '$directory_program' is missing"
 fi
-
-# A link at the game directory's name must be the player's own: one that
-# another user planted, in a parent directory others may write to, would send
-# the game and its saves into a directory of the player's that is no game's.
-if [ -h "$dir" ] && [ -z "$(find "$dir" -maxdepth 0 -user "$(id -u)" -print)" ]; then
-    fail "the game directory '$dir' is a link that belongs to another user; the game does not run in it"
-fi
-
-# A new directory is the player's alone, as XDG asks for its data.
-if ! { (umask 077 && mkdir -p -- "$dir") && [ -d "$dir" ]; }; then
-    fail "cannot create the game directory '$dir'"
-fi
-cd -- "$dir" || fail "cannot enter the game directory '$dir'"
-
-# From here on only the directory entered is used, by relative names: it must
-# be the player's own and closed to every other user, so that no one else can
-# put a name into it while the files are copied and the game runs.
-[ -O . ] || fail "the game directory '$dir' belongs to another user; the game does not run in it"
-if [ -n "$(find . -prune \( -perm -020 -o -perm -002 \) -print)" ]; then
-    fail "the game directory '$dir' may be written by other users; 'chmod go-w' it to play"
-fi
-
-# Copy each missing data file through a scratch file that mktemp makes anew,
-# so that an interrupted copy never leaves a short file that later runs would
-# keep, and no existing name is written through. The scratch file takes the
-# name only if it is still free (a rename that replaces nothing): a copy of
-# the game started at the same moment may have made the file, and saved in it,
-# since it was looked for.
-scratch=""
-trap 'rm -f -- "$scratch"' EXIT
-trap 'exit 1' HUP INT TERM
-for src in "$data"/*; do
-    [ -f "$src" ] || continue
-    name=${src##*/}
-    { [ -e "$name" ] || [ -h "$name" ]; } && continue
-    scratch=$(mktemp "./.$name.XXXXXX") || fail "cannot copy '$name' into the game directory '$dir'"
-    if ! { cp -- "$src" "$scratch" && mv -n -- "$scratch" "$name" && [ -e "$name" ]; }; then
-        fail "cannot copy '$name' into the game directory '$dir'"
-    fi
-    rm -f -- "$scratch"
-    scratch=""
-done
-trap - EXIT HUP INT TERM
-
-# Without a desktop session the game reports that it found no graphics and
-# waits; this line says why.
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    printf 'wriggle: no desktop session found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n' >&2
-fi
-exec "$program"
+exec "$directory_program" "$dir" "$old" "$data" "$program"

@@ -45,6 +45,33 @@ check "the man page has the EXIT STATUS that the help page names" grep -qx '\.SH
 check "the help page names the README's installed place" grep -qF "/usr/share/doc/$name" "$source/data/help.txt"
 check "the help page names the game directory" grep -qF "/.local/share/$name," "$source/data/help.txt"
 check "the launcher's game directory is that one" grep -qx "dir=\$base/$name" "$source/install/$name.sh"
+
+# The man page tells what the command answers (the options its --help names,
+# the status 2 of a refused argument) and what Esc does as a game's first
+# key. The build's launcher is configured beside the man page.
+if command -v groff >/dev/null; then
+    groff -man -Tascii -P-cbou "$man_page" >"$work/man.txt" 2>/dev/null
+    man_section() {  # man_section HEADING: the formatted section, its heading first
+        sed -n "/^$1\$/,/^[A-Z][A-Z ]*\$/p" "$work/man.txt" | sed '$d'
+    }
+    tagged() {  # tagged TAG: the paragraph of standard input tagged TAG
+        awk -v tag="$1" '$1 == tag && /^       [^ ]/ { on = 1 } on && /^$/ { exit } on { print }'
+    }
+    man_entry() {  # man_entry SECTION TAG: the paragraph tagged TAG in SECTION
+        man_section "$1" | tagged "$2"
+    }
+    help_options=$(sh "$(dirname "$man_page")/$name.sh" --help | grep -o '^  --[a-z]*' | tr -d ' ')
+    check "the launcher's --help names its options: $help_options" test -n "$help_options"
+    for option in $help_options; do
+        check "the man page's synopsis names $option" grep -qF -- "$option" <(man_section SYNOPSIS)
+        check "the man page's OPTIONS tell $option" test -n "$(man_entry OPTIONS "$option")"
+    done
+    check "the man page's EXIT STATUS gives 2 for a refused argument: $(man_entry "EXIT STATUS" 2)" \
+        grep -q 'argument other than' <(man_entry "EXIT STATUS" 2)
+    esc_in_game=$(sed -n '/^   Game$/,/^   [A-Z]/p' "$work/man.txt" | tagged Esc)
+    check "the man page's Esc in a game tells the first key: $esc_in_game" \
+        grep -q 'As the first key of a game Esc moves nothing and ends nothing' <<<"$(tr -s ' \n' ' ' <<<"$esc_in_game")"
+fi
 if command -v desktop-file-validate >/dev/null; then
     check "the desktop entry is valid" no_output desktop-file-validate "$source/install/wriggle.desktop"
 fi

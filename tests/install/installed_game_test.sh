@@ -4,10 +4,10 @@
 # blank: the first run fills the game directory, the second keeps its changes;
 # then once with no desktop session at all, where the game's own report
 # follows the command's hint.
-# Usage: installed_game_test.sh BUILD_DIR SOURCE_DIR. Exit 77: no Xvfb,
-# xdotool or ImageMagick here.
+# Usage: installed_game_test.sh BUILD_DIR SOURCE_DIR VERSION. Exit 77: no
+# Xvfb, xdotool or ImageMagick here.
 set -u
-build=$1 source=$2
+build=$1 source=$2 version=$3
 for tool in Xvfb xdotool import convert identify; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -34,6 +34,11 @@ check "the launcher is bin/wriggle" test -x "$prefix/bin/wriggle"
 check "the launcher names its paths" \
     grep -qF "$prefix/libexec/wriggle/wriggle" "$prefix/bin/wriggle"
 check "the program is libexec/wriggle/wriggle" test -x "$prefix/libexec/wriggle/wriggle"
+check "the directory program is libexec/wriggle/wriggle-dir" test -x "$prefix/libexec/wriggle/wriggle-dir"
+check "the launcher names the directory program" \
+    grep -qF "$prefix/libexec/wriggle/wriggle-dir" "$prefix/bin/wriggle"
+check "the installed launcher's --version is wriggle $version" \
+    test "$(env -i PATH="$PATH" "$prefix/bin/wriggle" --version)" = "wriggle $version"
 for f in "${shipped[@]}"; do
     check "share/wriggle/$f is the shipped one" cmp -s "$source/data/$f" "$prefix/share/wriggle/$f"
 done

@@ -3,10 +3,11 @@
 # game program: where the game directory goes, the takeover of the older
 # directory name, what is copied into it and what is never replaced or written
 # through, the directories it refuses, the directory the game runs in, its
-# output and exit status, the hint without a desktop session and the failures.
-# Usage: launcher_test.sh LAUNCHER_SCRIPT
+# output and exit status, the hint without a desktop session, the failures,
+# and --help, --version and the arguments it refuses.
+# Usage: launcher_test.sh LAUNCHER_SCRIPT DIR_PROGRAM VERSION NO_RENAME_SHIM
 set -u
-launcher=$1
+launcher=$1 dir_program=$2 version=$3 shim=$4
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
@@ -29,6 +30,7 @@ cat >"$standin" <<'EOF'
 #!/bin/sh
 pwd >"$STANDIN_LOG"
 echo "$$" >"$STANDIN_LOG.pid"
+echo "$#" >"$STANDIN_LOG.arguments"
 echo "the game's output"
 echo "the game's error" >&2
 exit "${STANDIN_STATUS:-0}"
@@ -53,11 +55,12 @@ player_owns() {
     [ "${#as_player[@]}" -eq 0 ] || chown -R nobody:nogroup "$1"
 }
 
-# run HOME XDG_DATA_HOME [PROGRAM]: runs the launcher in $RUN_IN (default the
-# work directory), with a desktop session ($DISPLAY_ENV, default DISPLAY=:99),
-# as the user the test runs as, or as the player with AS_PLAYER=1 (then the
-# stand-in records where it ran in $player_dir/ran-in, else in $work/ran-in);
-# sets $status, $out (standard error) and $stdout.
+# run HOME XDG_DATA_HOME [PROGRAM [ARGUMENT...]]: runs the launcher in $RUN_IN
+# (default the work directory), with a desktop session ($DISPLAY_ENV, default
+# DISPLAY=:99), with $PRELOAD preloaded where it is set, as the user the test
+# runs as, or as the player with AS_PLAYER=1 (then the stand-in records where
+# it ran in $player_dir/ran-in, else in $work/ran-in); sets $status, $out
+# (standard error) and $stdout.
 run() {
     local as=() log="$work"
     if [ -n "${AS_PLAYER:-}" ]; then
@@ -66,7 +69,9 @@ run() {
     fi
     stdout=$(cd "${RUN_IN:-$work}" && "${as[@]}" env -i PATH="$PATH" ${1:+HOME="$1"} ${2:+XDG_DATA_HOME="$2"} \
         ${DISPLAY_ENV-DISPLAY=:99} SNAKE_PROGRAM="${3:-$standin}" SNAKE_DATA="$data" \
-        STANDIN_LOG="$log/ran-in" STANDIN_STATUS="${STANDIN_STATUS:-0}" sh "$launcher" 2>"$work/stderr")
+        SNAKE_DIR_PROGRAM="$dir_program" STANDIN_LOG="$log/ran-in" \
+        ${PRELOAD:+LD_PRELOAD="$PRELOAD" SHIM_NO_LINKS="${SHIM_NO_LINKS:-0}"} \
+        STANDIN_STATUS="${STANDIN_STATUS:-0}" sh "$launcher" "${@:4}" 2>"$work/stderr")
     status=$?
     out=$(cat "$work/stderr")
 }
@@ -89,6 +94,7 @@ check "no scratch copies are left" test -z "$(find "$game" -name '.*' -print)"
 check "the game's output comes through unchanged" test "$stdout" = "the game's output"
 check "the game's error is the only line on standard error" test "$out" = "the game's error"
 check "a new game directory is its owner's alone" test "$(stat -c %a "$game")" = 700
+check "the game is given no arguments" test "$(cat "$work/ran-in.arguments")" = 0
 
 # Second run: a changed score table and settings stay; a deleted file returns.
 printf '999\r\n' >"$game/high sco.txt"
@@ -355,5 +361,77 @@ check "a failed copy fails with 1 (got $status)" test "$status" -eq 1
 check "a failed copy is explained ($out)" grep -q "cannot copy" <<<"$out"
 check "the game never ran on a failure" test ! -e "$work/ran-in"
 check "the game never ran on a failed copy" test ! -e "$player_dir/ran-in"
+
+
+# On a file system without a rename that replaces nothing (the shim), with
+# hard links or without them, the first run still takes over the old
+# directory, and a fresh directory is still made and filled.
+for no_links in 0 1; do
+    shim_home="$work/shim home $no_links"
+    mkdir -p "$shim_home/.local/share/snake"
+    printf '300\r\n' >"$shim_home/.local/share/snake/high sco.txt"
+    PRELOAD=$shim SHIM_NO_LINKS=$no_links run "$shim_home" ""
+    shim_game="$shim_home/.local/share/wriggle"
+    check "without that rename (links $no_links) the old directory is taken over (got $status: $out)" \
+        test "$status" -eq 0 -a "$(cat "$work/ran-in")" = "$shim_game" -a ! -e "$shim_home/.local/share/snake"
+    check "without that rename (links $no_links) the old table is kept" \
+        test "$(cat "$shim_game/high sco.txt")" = $'300\r'
+    check "without that rename (links $no_links) the missing files are added" \
+        cmp -s "$data/help.txt" "$shim_game/help.txt"
+    shim_fresh="$work/shim fresh $no_links"
+    mkdir -p "$shim_fresh"
+    PRELOAD=$shim SHIM_NO_LINKS=$no_links run "$shim_fresh" ""
+    check "without that rename (links $no_links) a fresh directory is filled (got $status: $out)" \
+        same_as_shipped "$shim_fresh/.local/share/wriggle"
+    check "without that rename (links $no_links) no scratch copy is left" \
+        test -z "$(find "$shim_fresh/.local/share/wriggle" -name '.*' -print)"
+done
+
+# --help and --version answer on standard output with status 0, any other
+# argument or more than one is refused in one line with status 2: all before
+# anything else, so none of them starts the game or makes a directory, and
+# they answer without a HOME too.
+args_home="$work/arguments home"
+usage="wriggle [--help | --version]"
+argument_case() {  # argument_case HOME STATUS STDOUT STDERR ARGUMENT...
+    local case_home=$1 want_status=$2 want_out=$3 want_err=$4 shown
+    shift 4
+    shown="wriggle$(printf " '%s'" "$@") (HOME '$case_home')"
+    rm -f "$work/ran-in"
+    run "$case_home" "" "$standin" "$@"
+    check "$shown ends with $want_status (got $status)" test "$status" -eq "$want_status"
+    check "$shown prints on standard output: $stdout" test "$stdout" = "$want_out"
+    check "$shown prints on standard error: $out" test "$out" = "$want_err"
+    check "$shown never starts the game" test ! -e "$work/ran-in"
+    check "$shown makes no directory" test ! -e "$args_home"
+}
+for case_home in "$args_home" ""; do
+    argument_case "$case_home" 0 "wriggle $version" "" --version
+    for refused in -x --helpx --HELP -h play "" --; do
+        argument_case "$case_home" 2 "" "wriggle: unknown argument '$refused'; usage: $usage" "$refused"
+    done
+    for refused in "--help --version" "--version --version" "--help x"; do
+        read -ra words <<<"$refused"
+        argument_case "$case_home" 2 "" "wriggle: one argument at most; usage: $usage" "${words[@]}"
+    done
+done
+# The help names the command's two options and where the keys are told.
+help_text=$(cat <<EOF
+Usage: $usage
+  --help     show this help and exit
+  --version  show the version and exit
+The keys are on the game's Help screen and in man 6 wriggle.
+EOF
+)
+for case_home in "$args_home" ""; do
+    rm -f "$work/ran-in"
+    run "$case_home" "" "$standin" --help
+    check "--help ends with 0 (got $status: $out)" test "$status" -eq 0
+    check "--help prints nothing on standard error ($out)" test -z "$out"
+    check "--help shows the usage and the options: $stdout" \
+        test "$(grep -e '^Usage' -e '^  --' -e 'keys are' <<<"$stdout")" = "$help_text"
+    check "--help never starts the game" test ! -e "$work/ran-in"
+    check "--help makes no directory" test ! -e "$args_home"
+done
 
 finish

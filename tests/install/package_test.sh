@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package with scripts/package and checks it: one
+# Checks scripts/package's --help and the options it refuses, then
+# builds the Debian package with scripts/package and checks it: one
 # BUILD_DIR/wriggle_<version>_<arch>.deb; its fields and computed dependencies,
 # no Conflicts; exactly the files of Debian's games layout, none of them a
 # file of a Debian package (where apt-file knows the archive's contents); no
@@ -29,6 +30,34 @@ source "$(dirname "$0")/window.sh"
 not_grep() {  # not_grep PATTERN FILE: no line of FILE matches
     ! grep -q "$1" "$2"
 }
+
+# scripts/package --help prints its usage and builds nothing; an unknown
+# option or a second argument is refused in one line with 2. A build
+# directory named after one would show in the source tree, where a relative
+# BUILD_DIR goes.
+package_options() {  # package_options ARGUMENT...: sets $status, $stdout, $stderr
+    stdout=$("$source/scripts/package" "$@" 2>"$work/options.err")
+    status=$? stderr=$(cat "$work/options.err")
+    local argument
+    for argument in "$@"; do
+        check "scripts/package $* makes no $argument" test ! -e "$source/$argument"
+    done
+}
+package_options --help
+check "scripts/package --help ends with 0 (got $status: $stderr)" test "$status" -eq 0
+check "scripts/package --help prints its usage first: $stdout" \
+    test "$(head -n 1 <<<"$stdout")" = "Usage: scripts/package [BUILD_DIR]"
+check "scripts/package --help names the package it makes" grep -qF 'BUILD_DIR/wriggle_<version>_<arch>.deb' <<<"$stdout"
+check "scripts/package --help prints nothing on standard error" test -z "$stderr"
+for refused in "--bogus|unknown option '--bogus'" "-x|unknown option '-x'" \
+    "one two|one build directory at most"; do
+    read -ra words <<<"${refused%%|*}"
+    package_options "${words[@]}"
+    check "scripts/package ${words[*]} ends with 2 (got $status)" test "$status" -eq 2
+    check "scripts/package ${words[*]} is refused in one line: $stderr" \
+        test "$stderr" = "scripts/package: ${refused#*|}; usage: scripts/package [BUILD_DIR]"
+    check "scripts/package ${words[*]} prints nothing on standard output" test -z "$stdout"
+done
 
 # One package, named by its version and the machine's architecture.
 if ! "$source/scripts/package" "$build" >"$work/package.log" 2>&1; then
@@ -61,6 +90,7 @@ done
 # Exactly these files, owned by root, the two programs executable.
 expected="-rwxr-xr-x ./usr/games/wriggle
 -rwxr-xr-x ./usr/libexec/wriggle/wriggle
+-rwxr-xr-x ./usr/libexec/wriggle/wriggle-dir
 -rw-r--r-- ./usr/share/applications/wriggle.desktop
 -rw-r--r-- ./usr/share/doc/wriggle/README.md.gz
 -rw-r--r-- ./usr/share/doc/wriggle/changelog.gz
@@ -134,7 +164,14 @@ check "the launcher names the installed program" \
     grep -qx 'program=${SNAKE_PROGRAM:-/usr/libexec/wriggle/wriggle}' "$tree/usr/games/wriggle"
 check "the launcher names the installed data" \
     grep -qx 'data=${SNAKE_DATA:-/usr/share/games/wriggle}' "$tree/usr/games/wriggle"
-check "the program is stripped" test -z "$(readelf -S "$tree/usr/libexec/wriggle/wriggle" | grep -E '\.symtab|\.debug_')"
+check "the launcher names the installed directory program" \
+    grep -qx 'directory_program=${SNAKE_DIR_PROGRAM:-/usr/libexec/wriggle/wriggle-dir}' "$tree/usr/games/wriggle"
+check "the packed launcher's --version is wriggle $version" \
+    test "$(sh "$tree/usr/games/wriggle" --version)" = "wriggle $version"
+for program in wriggle wriggle-dir; do
+    check "libexec's $program is stripped" \
+        test -z "$(readelf -S "$tree/usr/libexec/wriggle/$program" | grep -E '\.symtab|\.debug_')"
+done
 
 # The packed launcher and program, pointed at the unpacked tree, in a fresh
 # HOME: the main menu shows and the game directory is filled.
@@ -143,7 +180,8 @@ home="$work/home"
 mkdir -p "$home"
 play "$home/.local/share/wriggle" "$tree/usr/libexec/wriggle/wriggle" \
     env -i PATH="$PATH" HOME="$home" DISPLAY="$display" SNAKE_PROGRAM="$tree/usr/libexec/wriggle/wriggle" \
-    SNAKE_DATA="$tree/usr/share/games/wriggle" sh "$tree/usr/games/wriggle"
+    SNAKE_DIR_PROGRAM="$tree/usr/libexec/wriggle/wriggle-dir" SNAKE_DATA="$tree/usr/share/games/wriggle" \
+    sh "$tree/usr/games/wriggle"
 for f in "settings.dat" "high sco.txt" "help.txt" "labirint.dat"; do
     check "the first run copies $f" cmp -s "$source/data/$f" "$home/.local/share/wriggle/$f"
 done
@@ -190,5 +228,6 @@ home="$work/home beside"
 mkdir -p "$home"
 play "$home/.local/share/wriggle" "$root/usr/libexec/wriggle/wriggle" \
     env -i PATH="$PATH" HOME="$home" DISPLAY="$display" SNAKE_PROGRAM="$root/usr/libexec/wriggle/wriggle" \
-    SNAKE_DATA="$root/usr/share/games/wriggle" sh "$root/usr/games/wriggle"
+    SNAKE_DIR_PROGRAM="$root/usr/libexec/wriggle/wriggle-dir" SNAKE_DATA="$root/usr/share/games/wriggle" \
+    sh "$root/usr/games/wriggle"
 finish
