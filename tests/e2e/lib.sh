@@ -357,3 +357,15 @@ e2e_extent() {
     convert "${E2E_OUT_DIR}/$1.png" -fill black +opaque "#$2" -format '%@' info: 2>/dev/null |
         grep -v '^0x0' || true
 }
+
+# Runs COMMAND... every 20 ms until it succeeds, for at most LIMIT seconds: a
+# bound that only a hang reaches, never a measure of speed. False when it
+# never succeeded. Usage: e2e_wait_for LIMIT COMMAND...
+e2e_wait_for() {
+    local until=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$until" ] || return 1
+        sleep 0.02
+    done
+}
