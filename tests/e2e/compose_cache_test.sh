@@ -37,6 +37,13 @@ cache_mapped() {
     grep -qF " $(realpath "$cache")/" /proc/"$SNAKE_PID"/maps 2>/dev/null
 }
 
+# True once the game's window shows or the game has ended; once no window is
+# named Snake.
+window_or_end() {
+    xdotool search --onlyvisible --name '^Snake$' >/dev/null 2>&1 || ! kill -0 "$SNAKE_PID" 2>/dev/null
+}
+no_window() { ! xdotool search --name '^Snake$' >/dev/null 2>&1; }
+
 # The cache file's inode, time and size, when $file names one.
 file_state() { [ -z "${file:-}" ] || stat -c '%i %Y %s' "$file" 2>/dev/null; }
 
@@ -50,7 +57,7 @@ start_and_wait_cache() {
     shift 2
     env HOME="$home" "$@" "${as_player[@]}" "$SNAKE_BIN" </dev/null 2>"${E2E_OUT_DIR}/stderr.txt" &
     SNAKE_PID=$!
-    e2e_find_window >/dev/null
+    e2e_wait_for 60 window_or_end || fail "$name: no window of the game in a minute"
     for _ in $(seq 3000); do
         "$until" && break
         kill -0 "$SNAKE_PID" 2>/dev/null || break
@@ -63,7 +70,7 @@ start_and_wait_cache() {
     kill "$SNAKE_PID"
     wait "$SNAKE_PID" 2>/dev/null
     SNAKE_PID=""
-    e2e_wait_window_gone
+    e2e_wait_for 60 no_window || fail "$name: the game's window is still there a minute after its end"
 }
 
 # name | variables beyond HOME (h stands for the home) | the cache directory
