@@ -67,9 +67,10 @@ run_save() {
     done
     [ -n "$WID" ] || fail "$run: no window of the game"
     # A key that ends the program (or a kill) leaves no window for the keys
-    # after it: that complaint is dropped.
+    # after it: that complaint is dropped, and so is the shell's notice of
+    # the kill.
     # shellcheck disable=SC2086
-    xdotool key --window "$WID" --delay 20 $ALL_KEYS 2>/dev/null
+    { xdotool key --window "$WID" --delay 20 $ALL_KEYS; } 2>/dev/null
 }
 
 # Waits for the game's end (at most 60 s: only a hang takes that long) and
@@ -77,9 +78,9 @@ run_save() {
 # going before a release: a key left down would reach the next run as a press.
 wait_end() {
     for _ in $(seq 3000); do
-        kill -0 "$SNAKE_PID" 2>/dev/null || break
+        kill -0 "$SNAKE_PID" || break
         sleep 0.02
-    done
+    done 2>/dev/null
     kill -0 "$SNAKE_PID" 2>/dev/null && fail "$run: the game still runs 60 s after its keys"
     EXIT_STATUS=0
     wait "$SNAKE_PID" 2>/dev/null || EXIT_STATUS=$?
@@ -144,6 +145,7 @@ echo "$kind: the save and the way out take $last file steps"
 seen_new=""
 tally_old=0
 tally_new=0
+tally_left=0
 for n in $(seq $((last + 1))); do
     run="killed before step $n"
     restore_old
@@ -171,7 +173,12 @@ for n in $(seq $((last + 1))); do
     else
         tally_old=$((tally_old + 1))
     fi
-    echo "$run: the $now file"
+    left=""
+    for scratch in temp.txt settings.tmp save.lck; do
+        [ -e "$E2E_WORK/$scratch" ] && left="$left, $scratch left"
+    done
+    [ -n "$left" ] && tally_left=$((tally_left + 1))
+    echo "$run: the $now file$left"
 
     # The next run makes the same save to its end, whatever the kill left
     # (a scratch file, a lock).
@@ -200,8 +207,10 @@ for n in $(seq $((last + 1))); do
         [ -e "$E2E_WORK/$scratch" ] && fail "$run: $scratch is left"
     done
 done
-echo "$kind: $((last + 1)) kills, the old file after $tally_old, the new after $tally_new (from step $seen_new)"
+echo "$kind: $((last + 1)) kills, the old file after $tally_old, the new after $tally_new (from step $seen_new), a scratch file left by $tally_left"
 if [ "$tally_old" -eq 0 ] || [ "$tally_new" -eq 0 ]; then
     fail "the kills never fell on both sides of the save"
 fi
+# A next run that finds a scratch file of the save before it is among those tried.
+[ "$tally_left" -gt 0 ] || fail "no kill left a scratch file"
 echo "PASS"
