@@ -68,8 +68,8 @@ class GamepadWindow : public ::testing::Test {
         return true;
     }
 
-    // The backend's controller for the pad `id`, or none: the test opens
-    // joysticks only, so a controller open is the backend's.
+    // True while a game controller is open for the pad `id`: the test opens
+    // joysticks only, so that controller is the backend's.
     static bool Opened(SDL_JoystickID id) {
         return SDL_GameControllerFromInstanceID(id) != nullptr;
     }
