@@ -8,7 +8,7 @@ set -euo pipefail
 shipped="$1"
 hooked="$2"
 
-variables=(SNAKE_SLOW_FILE_STEPS SNAKE_TRACE_FRAMES SNAKE_TRACE_FIRST_FRAME SNAKE_ALLOW_OFFSCREEN SNAKE_TEST_CLOCK)
+variables=(SNAKE_STOP_AT_FILE_STEP SNAKE_TRACE_FRAMES SNAKE_TRACE_FIRST_FRAME SNAKE_ALLOW_OFFSCREEN SNAKE_TEST_CLOCK)
 setters=(SetBoardPaintMemory SetStrokeFontDirectory)
 
 # The environment variable names and hook setters that a program holds, one a line.

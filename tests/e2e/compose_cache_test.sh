@@ -20,23 +20,57 @@ else
     player="$(id -un)"
 fi
 
+# True once the game has written its cache file: a regular file in directory
+# $cache that none of its descriptors holds open any more.
+cache_written() {
+    local file fd
+    file="$(find "$cache" -maxdepth 1 -type f 2>/dev/null | head -n 1)"
+    [ -n "$file" ] || return 1
+    for fd in /proc/"$SNAKE_PID"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "$file" ] && return 1
+    done
+    return 0
+}
+# True once the game maps a file of directory $cache: libX11 read its Compose
+# table from the cache (one it built itself it does not map).
+cache_mapped() {
+    grep -qF " $(realpath "$cache")/" /proc/"$SNAKE_PID"/maps 2>/dev/null
+}
+
+# True once the game's window shows or the game has ended; once no window is
+# named Snake.
+window_or_end() {
+    xdotool search --onlyvisible --name '^Snake$' >/dev/null 2>&1 || ! kill -0 "$SNAKE_PID" 2>/dev/null
+}
+no_window() { ! xdotool search --name '^Snake$' >/dev/null 2>&1; }
+
+# The cache file's inode, time and size, when $file names one.
+file_state() { [ -z "${file:-}" ] || stat -c '%i %Y %s' "$file" 2>/dev/null; }
+
 # Starts the game as the player with HOME $1 and the variable assignments
-# $2..., waits for its window and for one cache file in directory $cache,
-# and ends the game.
+# $3..., waits for its window and until test $2 (cache_written or
+# cache_mapped) holds, for at most 60 s (only a hang takes that long), and
+# ends the game. A change of the cache file $file (state $before) ends the
+# wait at once: the test then fails on it.
 start_and_wait_cache() {
-    local home=$1
-    shift
+    local home=$1 until=$2
+    shift 2
     env HOME="$home" "$@" "${as_player[@]}" "$SNAKE_BIN" </dev/null 2>"${E2E_OUT_DIR}/stderr.txt" &
     SNAKE_PID=$!
-    e2e_find_window >/dev/null
-    for _ in $(seq 100); do
-        [ -n "$(find "$cache" -maxdepth 1 -type f 2>/dev/null)" ] && break
+    e2e_wait_for 60 window_or_end || fail "$name: no window of the game in a minute"
+    for _ in $(seq 3000); do
+        "$until" && break
+        kill -0 "$SNAKE_PID" 2>/dev/null || break
+        [ "$(file_state)" = "${before:-}" ] || break
         sleep 0.02
     done
+    if [ "$(file_state)" = "${before:-}" ] && ! "$until"; then
+        fail "$name: not $until in $cache; stderr: $(cat "${E2E_OUT_DIR}/stderr.txt")"
+    fi
     kill "$SNAKE_PID"
     wait "$SNAKE_PID" 2>/dev/null
     SNAKE_PID=""
-    e2e_wait_window_gone
+    e2e_wait_for 60 no_window || fail "$name: the game's window is still there a minute after its end"
 }
 
 # name | variables beyond HOME (h stands for the home) | the cache directory
@@ -56,10 +90,11 @@ while IFS='|' read -r name vars dir premade own; do
     [ -z "$premade" ] || mkdir -m 700 "$home/$premade"
     chown -R "$player" "$home"
     cache="$home/$dir"
+    file=""
+    before=""
     # shellcheck disable=SC2086 # the assignments hold no blanks
-    start_and_wait_cache "$home" ${vars//h\//$home/}
-    file="$(find "$cache" -maxdepth 1 -type f 2>/dev/null | head -n 1)"
-    [ -n "$file" ] || fail "$name: no Compose cache in $cache; stderr: $(cat "${E2E_OUT_DIR}/stderr.txt")"
+    start_and_wait_cache "$home" cache_written ${vars//h\//$home/}
+    file="$(find "$cache" -maxdepth 1 -type f | head -n 1)"
     if [ "$own" = yes ]; then
         for level in "${dir%/wriggle/compose}/wriggle" "$dir"; do
             mode="$(stat -c %a "$home/$level")"
@@ -68,12 +103,15 @@ while IFS='|' read -r name vars dir premade own; do
     else
         [ ! -e "$home/.cache/wriggle" ] || fail "$name: the game made its own cache directory too"
     fi
-    # The second start maps the cache: the same file, not rewritten.
-    before="$(stat -c '%i %Y' "$file")"
-    sleep 1.1
+    # The second start maps the cache: the same file, not rewritten. Its time
+    # is set 10 s back first, so that a rewrite shows however fast it comes;
+    # it stays newer than the Compose file it was built from, as libX11
+    # rebuilds a cache older than that.
+    touch -d "@$(($(stat -c %Y "$file") - 10))" "$file"
+    before="$(file_state)"
     # shellcheck disable=SC2086
-    start_and_wait_cache "$home" ${vars//h\//$home/}
-    after="$(stat -c '%i %Y' "$file" 2>/dev/null)"
+    start_and_wait_cache "$home" cache_mapped ${vars//h\//$home/}
+    after="$(file_state)"
     [ "$before" = "$after" ] || fail "$name: the second start wrote the cache again ($before, $after)"
     echo "$name: cache $file kept"
 done <<<"$cases"

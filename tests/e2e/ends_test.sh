@@ -7,6 +7,17 @@
 # by side); ends_test.sh --kind KIND [runs] runs one kind.
 E2E_RUNS_DEFAULT=30
 
+# True once process $1 has ended; once no window is named Snake; once the
+# game's window shows or the game has ended; once screenshot menu-KIND shows
+# the main menu's red highlight.
+gone() { ! kill -0 "$1" 2>/dev/null; }
+no_window() { ! xdotool search --name '^Snake$' >/dev/null 2>&1; }
+window_or_end() { xdotool search --onlyvisible --name '^Snake$' >/dev/null 2>&1 || gone "$SNAKE_PID"; }
+menu_shows() {
+    e2e_shot "menu-${kind}"
+    [ "$(e2e_count "menu-${kind}" 30 15 560 65 AA0000)" -gt 0 ]
+}
+
 # One kind of end, $2 times in a row, on a display of its own.
 run_kind() {
     local kind="$1" runs="$2"
@@ -26,9 +37,11 @@ run_kind() {
     t0="$(date +%s%3N)"
     for run in $(seq "$runs"); do
         e2e_start_snake
+        # The window, then the menu's red highlight over "Start Game" (the
+        # game sleeps in its wait for a key), each within a minute.
+        e2e_wait_for 60 window_or_end || fail "$kind, run $run: no window of the game in a minute"
         e2e_find_window >/dev/null
-        # The menu shows: the game sleeps in its wait for a key.
-        e2e_wait_menu "menu-${kind}"
+        e2e_wait_for 60 menu_shows || fail "$kind, run $run: no main menu in a minute"
         case "$kind" in
             exit)
                 # Up from "Start Game" wraps round to "Exit".
@@ -39,7 +52,14 @@ run_kind() {
             close) e2e_close_window ;;
             failure) e2e_end_key Return ;;
         esac
-        e2e_wait_exit
+        # The end, and the server's dropping of the window, each within a
+        # minute: only a hang takes that long.
+        e2e_wait_for 60 gone "$SNAKE_PID" || fail "$kind, run $run: the game still runs a minute after its end"
+        EXIT_STATUS=0
+        wait "$SNAKE_PID" || EXIT_STATUS=$?
+        SNAKE_PID=""
+        e2e_wait_for 60 no_window || fail "$kind, run $run: the game's window is still there a minute after its end"
+        e2e_release_keys
         [ "$EXIT_STATUS" = "$want_status" ] ||
             fail "$kind, run $run: exit status $EXIT_STATUS, expected $want_status; stderr: $(cat "${E2E_OUT_DIR}/stderr.txt")"
         cmp -s "${E2E_OUT_DIR}/stderr.txt" <(printf '%s' "$want_report") ||

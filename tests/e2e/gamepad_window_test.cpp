@@ -37,8 +37,9 @@ class DriverEnvironment : public ::testing::Environment {
 const ::testing::Environment* const kDriver =
     ::testing::AddGlobalTestEnvironment(new DriverEnvironment);
 
-// The longest a test waits for a key (a loaded machine), in microseconds.
-constexpr int64_t kPatience = 5000000;
+// The longest a test waits for a state (a key, a pad taken in), in
+// microseconds: only a hang takes that long.
+constexpr int64_t kPatience = 30000000;
 
 class GamepadWindow : public ::testing::Test {
   protected:
@@ -55,8 +56,23 @@ class GamepadWindow : public ::testing::Test {
         ClearKeyboard();
     }
 
-    // Lets the backend take in what was set, with no key expected.
-    static void Settle() { BackendWait(BackendNowMicros() + 50000); }
+    // Runs the backend's waits, 10 ms at a time, until `done()` holds; false
+    // when the patience ran out first.
+    template <typename Done>
+    static bool WaitUntil(Done done) {
+        const int64_t limit = BackendNowMicros() + kPatience;
+        while (!done()) {
+            if (BackendNowMicros() >= limit) return false;
+            BackendWait(BackendNowMicros() + 10000);
+        }
+        return true;
+    }
+
+    // True while a game controller is open for the pad `id`: the test opens
+    // joysticks only, so that controller is the backend's.
+    static bool Opened(SDL_JoystickID id) {
+        return SDL_GameControllerFromInstanceID(id) != nullptr;
+    }
 
     // Plugs in a virtual pad with a game controller's buttons and axes.
     static SDL_Joystick* Attach() {
@@ -69,8 +85,10 @@ class GamepadWindow : public ::testing::Test {
         const int index = SDL_JoystickAttachVirtualEx(&desc);
         if (index < 0) return nullptr;
         SDL_Joystick* pad = SDL_JoystickOpen(index);
-        // Let the backend open it before a button goes down.
-        Settle();
+        // The backend opens it before a button goes down.
+        if (pad != nullptr && !WaitUntil([&] { return Opened(SDL_JoystickInstanceID(pad)); })) {
+            ADD_FAILURE() << "the backend never opened the pad";
+        }
         return pad;
     }
     static void Detach(SDL_Joystick* pad) {
@@ -80,8 +98,8 @@ class GamepadWindow : public ::testing::Test {
         for (int i = 0; i < SDL_NumJoysticks(); ++i) {
             if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
         }
-        // Let the backend see the pad go.
-        BackendWait(BackendNowMicros() + 20000);
+        // The backend sees the pad go.
+        EXPECT_TRUE(WaitUntil([&] { return !Opened(id); })) << "the backend never closed the pad";
     }
 
     void Button(SDL_GameControllerButton button, bool down) {
@@ -92,12 +110,29 @@ class GamepadWindow : public ::testing::Test {
         SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, y);
     }
 
+    // Waits until SDL has taken in the button's state (it reads a pad only
+    // in a pump). Every event of that pump has then been handled, or one
+    // typed a key, which ended the wait and is queued: a key it should not
+    // have typed is in the queue.
+    void TakenButton(SDL_GameControllerButton button, bool down) {
+        EXPECT_TRUE(WaitUntil([&] {
+            return (SDL_JoystickGetButton(joystick, button) != 0) == down;
+        })) << "SDL never took in the button "
+            << SDL_GameControllerGetStringForButton(button);
+    }
+    // The same for the stick's position.
+    void TakenStick(int16_t x, int16_t y) {
+        EXPECT_TRUE(WaitUntil([&] {
+            return SDL_JoystickGetAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX) == x &&
+                   SDL_JoystickGetAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY) == y;
+        })) << "SDL never took in the stick at "
+            << x << ", " << y;
+    }
+
     // The codes the game reads once `count` keystrokes came (or the patience
     // ran out), the waits sleeping as the game's do.
     static std::vector<int> Codes(int count) {
-        const int64_t limit = BackendNowMicros() + kPatience;
-        while (QueuedKeystrokes() < count && BackendNowMicros() < limit)
-            BackendWait(BackendNowMicros() + 10000);
+        WaitUntil([&] { return QueuedKeystrokes() >= count; });
         std::vector<int> codes;
         while (QueuedKeystrokes() > 0) {
             const uint8_t ch = ReadKey();
@@ -130,9 +165,10 @@ TEST_F(GamepadWindow, EachButtonTypesItsKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
         Button(c.button, true);
-        const std::vector<int> codes = c.codes.empty() ? (Settle(), Codes(0)) : Codes(1);
+        if (c.codes.empty()) TakenButton(c.button, true);
+        const std::vector<int> codes = Codes(c.codes.empty() ? 0 : 1);
         Button(c.button, false);
-        Settle();
+        TakenButton(c.button, false);
         EXPECT_EQ(codes, c.codes);
         EXPECT_EQ(QueuedKeystrokes(), 0) << "a release types nothing";
     }
@@ -149,14 +185,15 @@ TEST_F(GamepadWindow, TheStickTypesOneArrowPerPush) {
     Stick(30000, 0);
     EXPECT_EQ(Codes(1), (std::vector<int>{0, 77}));
     Stick(32767, 1000);
-    Settle();
+    TakenStick(32767, 1000);
     EXPECT_EQ(QueuedKeystrokes(), 0) << "a push further is the same push";
     Stick(0, 0);
-    Settle();
+    TakenStick(0, 0);
+    EXPECT_EQ(QueuedKeystrokes(), 0) << "the stick's return types nothing";
     Stick(0, -30000);
     EXPECT_EQ(Codes(1), (std::vector<int>{0, 72}));
     Stick(3000, 5000);
-    Settle();
+    TakenStick(3000, 5000);
     EXPECT_EQ(QueuedKeystrokes(), 0) << "inside the dead zone";
 }
 
@@ -169,18 +206,22 @@ TEST_F(GamepadWindow, AHeldDirectionRepeats) {
     Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
     EXPECT_EQ(codes, (std::vector<int>{0, 80, 0, 80, 0, 80}));
     EXPECT_GE(took, kPadRepeatDelayMicros + kPadRepeatPeriodMicros);
-    Settle();
-    BackendWait(BackendNowMicros() + kPadRepeatDelayMicros);
-    EXPECT_EQ(QueuedKeystrokes(), 0);
+    // The release is taken in before any later repeat; after it, no repeat
+    // comes in a delay and a period, which a repeat still held would fill.
+    TakenButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    EXPECT_EQ(QueuedKeystrokes(), 0) << "a repeat after the release";
+    BackendWait(BackendNowMicros() + kPadRepeatDelayMicros + kPadRepeatPeriodMicros);
+    EXPECT_EQ(QueuedKeystrokes(), 0) << "a repeat after the release";
 }
 
 TEST_F(GamepadWindow, ThePickerShowsItsDigitInTheTitleAndTypesItAtTheRelease) {
     Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+    TakenButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
     for (int i = 0; i < 2; ++i) {
         Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-        Settle();
+        TakenButton(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
         Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
-        Settle();
+        TakenButton(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
     }
     EXPECT_EQ(QueuedKeystrokes(), 0) << "nothing typed while picking";
     SDL_Window* window = SDL_GetWindowFromID(WindowId());

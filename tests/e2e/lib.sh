@@ -453,3 +453,15 @@ e2e_key_taken() {
 e2e_wait_look_away() {
     e2e_wait_trace '^look-away$' "$1" "the game seeing the player look away"
 }
+
+# Runs COMMAND... every 20 ms until it succeeds, for at most LIMIT seconds: a
+# bound that only a hang reaches, never a measure of speed. False when it
+# never succeeded. Usage: e2e_wait_for LIMIT COMMAND...
+e2e_wait_for() {
+    local until=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$until" ] || return 1
+        sleep 0.02
+    done
+}

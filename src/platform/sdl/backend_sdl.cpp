@@ -242,14 +242,8 @@ void BackendExit(int status) {
     std::_Exit(status);
 }
 
-// A file step costs nothing on the desktop. In the test build's program a
-// slowed step first writes "file-step N" (N counting from 1) to stderr and
-// then sleeps before its system call (test_hooks.h).
+// A file step costs nothing on the desktop; in the test build's program the
+// kill trials can stop the process at a chosen one (test_hooks.h).
 void BackendFileStep() {
-    const long delayMs = SlowFileStepMs();
-    if (delayMs <= 0) return;
-    static int step = 0;
-    std::fprintf(stderr, "file-step %d\n", ++step);
-    std::fflush(stderr);
-    SleepUntil(BackendNowMicros() + delayMs * 1000);
+    StopAtFileStep();
 }

@@ -4,6 +4,9 @@
 
 #ifdef SNAKE_TEST_HOOKS
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -25,12 +28,17 @@ bool TraceFirstFrame() {
     return std::getenv("SNAKE_TRACE_FIRST_FRAME") != nullptr;
 }
 
-long SlowFileStepMs() {
-    static const long delayMs = [] {
-        const char* value = std::getenv("SNAKE_SLOW_FILE_STEPS");
-        return value != nullptr ? std::strtol(value, nullptr, 10) : 0L;
+void StopAtFileStep() {
+    // -1 when unset: no step is traced.
+    static const long stopAt = [] {
+        const char* value = std::getenv("SNAKE_STOP_AT_FILE_STEP");
+        return value != nullptr ? std::max(0L, std::strtol(value, nullptr, 10)) : -1L;
     }();
-    return delayMs;
+    if (stopAt < 0) return;
+    static long step = 0;
+    std::fprintf(stderr, "file-step %ld\n", ++step);
+    std::fflush(stderr);
+    if (step == stopAt) std::raise(SIGKILL);
 }
 
 bool OffscreenAllowed() {

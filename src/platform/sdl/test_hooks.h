@@ -15,11 +15,13 @@ bool TraceFrames();
 // "first-frame T" (T the real-time clock in microseconds) to stderr. Asked by
 // BackendShow.
 bool TraceFirstFrame();
-// The milliseconds that SNAKE_SLOW_FILE_STEPS holds (0 when unset): each file
-// step then prints "file-step N" to stderr and sleeps that long, so that a
-// real-window test's kill can land inside a save. Read once; asked by
-// BackendFileStep.
-long SlowFileStepMs();
+// Called by BackendFileStep just before each system call that changes the
+// disk. With SNAKE_STOP_AT_FILE_STEP=N set (read once), each step prints
+// "file-step K" (K counting from 1) to stderr, and step N then kills the
+// process with SIGKILL, as a kill from outside at that moment would: no
+// buffer is written, no lock let go but by the system. N = 0 kills at none,
+// so that a first run counts a save's steps.
+void StopAtFileStep();
 // True when SNAKE_ALLOW_OFFSCREEN is 1: SDL's invisible drivers count as a
 // display. Asked by OpenWindow.
 bool OffscreenAllowed();
@@ -30,9 +32,7 @@ constexpr bool TraceFrames() {
 constexpr bool TraceFirstFrame() {
     return false;
 }
-constexpr long SlowFileStepMs() {
-    return 0;
-}
+constexpr void StopAtFileStep() {}
 constexpr bool OffscreenAllowed() {
     return false;
 }
