@@ -41,6 +41,7 @@ struct Compositor {
     wl_display* display = nullptr;
     std::thread thread;
     int wake = -1;  // an eventfd: a release asked for, or the end
+    wl_event_source* wakeSource = nullptr;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Commit> commits;
@@ -125,8 +126,9 @@ class WaylandPresentTest : public ::testing::Test {
         wl_display_init_shm(compositor.display);
         wl_global_create(compositor.display, &wl_compositor_interface, 4, nullptr, BindCompositor);
         compositor.wake = eventfd(0, EFD_CLOEXEC);
-        wl_event_loop_add_fd(wl_display_get_event_loop(compositor.display), compositor.wake,
-                             WL_EVENT_READABLE, OnWake, nullptr);
+        compositor.wakeSource =
+            wl_event_loop_add_fd(wl_display_get_event_loop(compositor.display), compositor.wake,
+                                 WL_EVENT_READABLE, OnWake, nullptr);
         compositor.thread = std::thread([this] { wl_display_run(compositor.display); });
 
         client = wl_display_connect(socket);
@@ -161,6 +163,7 @@ class WaylandPresentTest : public ::testing::Test {
         const uint64_t one = 1;
         if (write(compositor.wake, &one, sizeof one) < 0) ADD_FAILURE() << "no wake";
         if (compositor.thread.joinable()) compositor.thread.join();
+        if (compositor.wakeSource != nullptr) wl_event_source_remove(compositor.wakeSource);
         wl_display_destroy(compositor.display);
         close(compositor.wake);
         gCompositor = nullptr;
