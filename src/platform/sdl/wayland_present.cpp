@@ -1,7 +1,11 @@
 // Our Wayland present: the picture kept in an SDL surface, and up to three
 // shared-memory buffers the compositor reads. A frame goes into a buffer the
 // compositor has released: its changed rectangles plus those the buffer
-// missed while it was held, so that a frame costs what changed in it.
+// missed while it was held, so that a frame costs what changed in it. The
+// buffers go to a subsurface of our own over SDL's surface, which keeps one
+// black buffer: SDL's frame callbacks on its surface add whole-window damage
+// to the next commit there and wake the program each refresh, and its surface
+// is committed only when the window's size changes.
 #include "platform/sdl/wayland_present.h"
 
 #include <sys/mman.h>
@@ -35,7 +39,18 @@ struct Buffer {
 
 struct PresentState {
     wl_display* display = nullptr;
+    // SDL's surface (the window's), and the surface the frames go to: our
+    // subsurface over it, or the same surface where the compositor has no
+    // subsurfaces.
     wl_surface* surface = nullptr;
+    wl_surface* target = nullptr;
+    wl_surface* own = nullptr;  // our subsurface's surface, used or not
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wl_subsurface* subsurface = nullptr;
+    // SDL's surface's black buffer, attached with the first frame of a size.
+    Buffer under{};
+    bool underPending = false;
     // Our queue: the registry, the shared-memory service and the buffers'
     // release events, dispatched only here, apart from SDL's own.
     wl_event_queue* queue = nullptr;
@@ -43,16 +58,28 @@ struct PresentState {
     wl_registry* registry = nullptr;
     wl_shm* shm = nullptr;
     SDL_Window* window = nullptr;
+    // The picture's size without a window (the tests' surfaces).
+    int width = 0;
+    int height = 0;
     SDL_Surface* picture = nullptr;
     std::array<Buffer, kMaxBuffers> buffers{};
-    // The last present found every buffer held and showed nothing.
+    // The last present found every buffer held and showed nothing: the
+    // whole picture goes into the next buffer released.
     bool dropped = false;
 };
 PresentState gState;
 
-void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface,
+              uint32_t version) {
     if (std::strcmp(interface, wl_shm_interface.name) == 0 && gState.shm == nullptr)
         gState.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && gState.compositor == nullptr)
+        gState.compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
+    if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 &&
+        gState.subcompositor == nullptr)
+        gState.subcompositor = static_cast<wl_subcompositor*>(
+            wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
@@ -71,6 +98,8 @@ void FreeBuffer(Buffer& buffer) {
 void FreeImages() {
     for (Buffer& buffer : gState.buffers)
         FreeBuffer(buffer);
+    FreeBuffer(gState.under);
+    gState.underPending = false;
     if (gState.picture != nullptr) SDL_FreeSurface(gState.picture);
     gState.picture = nullptr;
 }
@@ -144,13 +173,65 @@ void NoteMissed(const Buffer* shown, const SDL_Rect* rects, int count) {
     }
 }
 
-void Damage(const SDL_Rect& rect) {
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(gState.surface)) >=
+void Damage(wl_surface* surface, const SDL_Rect& rect) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface)) >=
         WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-        wl_surface_damage_buffer(gState.surface, rect.x, rect.y, rect.w, rect.h);
+        wl_surface_damage_buffer(surface, rect.x, rect.y, rect.w, rect.h);
     } else {
-        wl_surface_damage(gState.surface, 0, 0, INT32_MAX, INT32_MAX);
+        wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
     }
+}
+
+// Our subsurface over SDL's surface, at its corner, committed on its own and
+// passing all input through to SDL's; false where the compositor lacks them.
+bool MakeSubsurface() {
+    if (gState.compositor == nullptr || gState.subcompositor == nullptr) return false;
+    gState.own = wl_compositor_create_surface(gState.compositor);
+    gState.target = gState.own;
+    gState.subsurface =
+        wl_subcompositor_get_subsurface(gState.subcompositor, gState.own, gState.surface);
+    wl_subsurface_set_position(gState.subsurface, 0, 0);
+    wl_subsurface_set_desync(gState.subsurface);
+    wl_region* none = wl_compositor_create_region(gState.compositor);
+    wl_surface_set_input_region(gState.own, none);
+    wl_region_destroy(none);
+    return true;
+}
+
+// The buffer scale of SDL's surface: the window's pixels to a point, or 0
+// when that is no whole number (SDL then maps its buffer onto the window
+// with a viewport, which a subsurface of ours would not follow).
+int WindowScale() {
+    if (gState.window == nullptr) return 1;
+    int points = 0;
+    int pixels = 0;
+    int h = 0;
+    SDL_GetWindowSize(gState.window, &points, &h);
+    SDL_GetWindowSizeInPixels(gState.window, &pixels, &h);
+    if (points <= 0 || pixels % points != 0) return 0;
+    return std::max(1, pixels / points);
+}
+
+// Chooses where the frames of a new picture size go: our subsurface at a
+// whole-number scale, with SDL's surface given a black buffer of the size
+// with the next frame; else SDL's surface itself, the subsurface emptied.
+void ChooseTarget() {
+    if (gState.subsurface == nullptr) return;
+    wl_surface* own = gState.own;
+    const int scale = WindowScale();
+    if (scale == 0) {
+        if (gState.target == own) {
+            wl_surface_attach(own, nullptr, 0, 0);
+            wl_surface_commit(own);
+        }
+        gState.target = gState.surface;
+        return;
+    }
+    gState.target = own;
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(own)) >=
+        WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
+        wl_surface_set_buffer_scale(own, scale);
+    gState.underPending = MakeBuffer(gState.under);
 }
 
 }  // namespace
@@ -158,9 +239,16 @@ void Damage(const SDL_Rect& rect) {
 bool OpenWaylandPresent(SDL_Window* window) {
     const SDL_SysWMinfo info = WindowSystemOf(window);
     if (info.subsystem != SDL_SYSWM_WAYLAND) return false;
-    gState.display = info.info.wl.display;
-    gState.surface = info.info.wl.surface;
+    if (!OpenWaylandPresentOn(info.info.wl.display, info.info.wl.surface, 0, 0)) return false;
     gState.window = window;
+    return true;
+}
+
+bool OpenWaylandPresentOn(wl_display* display, wl_surface* surface, int width, int height) {
+    gState.display = display;
+    gState.surface = surface;
+    gState.width = width;
+    gState.height = height;
     gState.queue = wl_display_create_queue(gState.display);
     gState.displayWrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(gState.display));
     if (gState.queue == nullptr || gState.displayWrapper == nullptr) {
@@ -174,11 +262,16 @@ bool OpenWaylandPresent(SDL_Window* window) {
         CloseWaylandPresent();
         return false;
     }
+    if (!MakeSubsurface()) gState.target = surface;
     return true;
 }
 
 void CloseWaylandPresent() {
     FreeImages();
+    if (gState.subsurface != nullptr) wl_subsurface_destroy(gState.subsurface);
+    if (gState.own != nullptr) wl_surface_destroy(gState.own);
+    if (gState.subcompositor != nullptr) wl_subcompositor_destroy(gState.subcompositor);
+    if (gState.compositor != nullptr) wl_compositor_destroy(gState.compositor);
     if (gState.shm != nullptr) wl_shm_destroy(gState.shm);
     if (gState.registry != nullptr) wl_registry_destroy(gState.registry);
     if (gState.displayWrapper != nullptr) wl_proxy_wrapper_destroy(gState.displayWrapper);
@@ -188,14 +281,15 @@ void CloseWaylandPresent() {
 
 SDL_Surface* WaylandSurface() {
     if (gState.shm == nullptr) return nullptr;
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSizeInPixels(gState.window, &w, &h);
+    int w = gState.width;
+    int h = gState.height;
+    if (gState.window != nullptr) SDL_GetWindowSizeInPixels(gState.window, &w, &h);
     if (w <= 0 || h <= 0) return nullptr;
     if (gState.picture != nullptr && gState.picture->w == w && gState.picture->h == h)
         return gState.picture;
     FreeImages();
     gState.picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (gState.picture != nullptr) ChooseTarget();
     return gState.picture;
 }
 
@@ -218,14 +312,33 @@ void WaylandPresent(const SDL_Rect* rects, int count) {
     }
     buffer->missedAll = false;
     buffer->missedCount = 0;
-    wl_surface_attach(gState.surface, buffer->buffer, 0, 0);
+    wl_surface_attach(gState.target, buffer->buffer, 0, 0);
     if (count == 0) {
-        Damage(whole);
+        Damage(gState.target, whole);
     } else {
         for (int i = 0; i < count; ++i)
-            Damage(rects[i]);
+            Damage(gState.target, rects[i]);
     }
-    wl_surface_commit(gState.surface);
+    wl_surface_commit(gState.target);
     buffer->busy = true;
+    if (gState.underPending) {
+        // After the frame, so that SDL's surface shows with the picture on it.
+        wl_surface_attach(gState.surface, gState.under.buffer, 0, 0);
+        Damage(gState.surface, whole);
+        wl_surface_commit(gState.surface);
+        gState.underPending = false;
+    }
     wl_display_flush(gState.display);
+}
+
+void WaylandTakeReleases() {
+    if (gState.display == nullptr) return;
+    wl_display_dispatch_queue_pending(gState.display, gState.queue);
+    if (!gState.dropped) return;
+    for (const Buffer& buffer : gState.buffers) {
+        if (buffer.buffer != nullptr && !buffer.busy) {
+            WaylandPresent(nullptr, 0);
+            return;
+        }
+    }
 }
