@@ -16,7 +16,8 @@ SDL_VIDEODRIVER=offscreen SNAKE_ALLOW_OFFSCREEN=1 SDL_FRAMEBUFFER_ACCELERATION=0
 SNAKE_PID=$!
 # The trace line comes after the first frame's picture is handed over (and
 # so saved); an overall limit that only a hang reaches.
-for _ in $(seq 1000); do
+e2e_wait_start
+while e2e_waiting; do
     grep -q '^first-frame ' "${E2E_OUT_DIR}/stderr.txt" && break
     kill -0 "$SNAKE_PID" 2>/dev/null || fail "the game ended: $(cat "${E2E_OUT_DIR}/stderr.txt")"
     sleep 0.02

@@ -63,10 +63,11 @@ whole_picture_problem() {
     bars_problem "${shot}-inside" $picture "$w" "$h"
 }
 
-# Waits up to 5 s for the window's inside to measure W x H ($1 $2).
+# Waits for the window's inside to measure W x H ($1 $2).
 wait_size() {
     local gw gh
-    for _ in $(seq 50); do
+    e2e_wait_start
+    while e2e_waiting; do
         read -r _ _ gw gh <<<"$(e2e_window_geometry)"
         [ "$gw" = "$1" ] && [ "$gh" = "$2" ] && return 0
         sleep 0.1
@@ -74,11 +75,12 @@ wait_size() {
     fail "the window measures ${gw}x${gh}, expected ${1}x${2}"
 }
 
-# Screenshots of <name> until the window shows the whole game screen, for at
-# most 5 s: a window just resized may still show its old picture.
+# Screenshots of <name> until the window shows the whole game screen: a
+# window just resized may still show its old picture.
 expect_whole_picture() {
     local shot="$1" geometry problem=""
-    for _ in $(seq 50); do
+    e2e_wait_start
+    while e2e_waiting; do
         geometry="$(e2e_window_geometry)"
         e2e_shot "$shot"
         # shellcheck disable=SC2086 # the rectangle's four numbers
@@ -94,7 +96,8 @@ e2e_start_xvfb
 e2e_start_wm xfwm4
 e2e_start_snake
 # The window may be smaller than the picture here: found by name alone.
-for _ in $(seq 250); do
+e2e_wait_start
+while e2e_waiting; do
     WID="$(xdotool search --onlyvisible --name '^Snake$' 2>/dev/null | head -n 1)"
     [ -n "$WID" ] && break
     kill -0 "$SNAKE_PID" 2>/dev/null || fail "the game ended; stderr: $(cat "${E2E_OUT_DIR}/stderr.txt")"
