@@ -749,6 +749,47 @@ TEST_F(GameTest, LookingAwayPausesTheGameAsPDoes) {
     EXPECT_EQ(away.snake, Row(3, 6, 9)) << "one move before the pause, two after it";
 }
 
+// A look-away stands among the keys at its moment, as a "p" typed then: a Down
+// typed after it within the same tick waits for the pause and ends it, one
+// typed before it is taken first and the pause follows.
+TEST_F(GameTest, ALookAwayTakesItsPlaceAmongTheKeys) {
+    struct Run {
+        Cells snake;
+        std::vector<FrameRecord> frames;
+    };
+    auto play = [&](bool awayFirst, bool lookAway) {
+        HeadlessReset();
+        StartLevel();
+        HeadlessLogFrames();
+        HeadlessKeys({kRight});
+        const int64_t awayAt = awayFirst ? 100000 : 102000;
+        if (lookAway) {
+            HeadlessLookAway(awayAt);
+        } else {
+            HeadlessKeys({Char('p')}, awayAt);
+        }
+        HeadlessKeys({kDown}, 101000);
+        HeadlessKeys({kEsc}, 1000000);
+        RunGame(head, tail, *board, 0, 0);
+        return Run{CellsOf(*board, CellCode::Snake), HeadlessFrameLog()};
+    };
+    for (const bool awayFirst : {true, false}) {
+        SCOPED_TRACE(awayFirst ? "look-away, then Down" : "Down, then look-away");
+        const Run typed = play(awayFirst, false);
+        const Run away = play(awayFirst, true);
+        EXPECT_EQ(away.snake, typed.snake);
+        EXPECT_TRUE(away.frames == typed.frames) << "the same picture at every wait";
+        int lowest = 0;
+        for (const auto& cell : away.snake)
+            lowest = std::max(lowest, cell.second);
+        if (awayFirst) {
+            EXPECT_GT(lowest, 4) << "the Down ended the pause and the snake went on down";
+        } else {
+            EXPECT_EQ(lowest, 4) << "one move down, then the pause until Esc";
+        }
+    }
+}
+
 // A look away already answered by a key does not pause the game later: one
 // before the first key (on the menus too), and one during the pause.
 TEST_F(GameTest, ALookAwayAnsweredByAKeyDoesNotPauseAgain) {

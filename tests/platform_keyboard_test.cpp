@@ -57,6 +57,61 @@ TEST_F(KeyboardTest, TheSixteenthKeystrokeIntoAFullQueueIsDropped) {
     EXPECT_EQ(ReadKey(), '!');
 }
 
+// A look-away keeps its place among the keystrokes for the game, which takes
+// it with TakeLookAway; the key reads (menus, the line read) pass over it.
+// It takes no room of the queue, so a full queue keeps it after its keys.
+TEST_F(KeyboardTest, ALookAwayKeepsItsPlaceAmongTheKeystrokes) {
+    PushKeystroke('a', 0);
+    MarkLookAway();
+    MarkLookAway();
+    PushKeystroke(0, 80);
+    EXPECT_FALSE(TakeLookAway()) << "the 'a' came first";
+    EXPECT_EQ(ReadKey(), 'a');
+    EXPECT_TRUE(TakeLookAway());
+    EXPECT_FALSE(TakeLookAway()) << "two look-aways with no key between are one";
+    EXPECT_EQ(DrainCodes(), (std::vector<int>{0, 80}));
+
+    // Read past by a key read, or after the last key.
+    MarkLookAway();
+    PushKeystroke('b', 0);
+    EXPECT_EQ(ReadKey(), 'b');
+    EXPECT_FALSE(TakeLookAway());
+    MarkLookAway();
+    EXPECT_TRUE(TakeLookAway());
+
+    // In a full queue, behind the fifteen keystrokes typed before it.
+    for (int i = 0; i < kTypeAheadSize; ++i)
+        PushKeystroke(static_cast<uint8_t>('a' + i), 0);
+    MarkLookAway();
+    PushKeystroke('!', 0);
+    for (int i = 0; i < kTypeAheadSize; ++i) {
+        EXPECT_FALSE(TakeLookAway()) << i;
+        EXPECT_EQ(ReadKey(), 'a' + i);
+    }
+    EXPECT_TRUE(TakeLookAway());
+    EXPECT_EQ(QueuedKeystrokes(), 0) << "the '!' typed into the full queue is dropped";
+
+    // Forgotten before the next keystroke only.
+    MarkLookAway();
+    PushKeystroke('c', 0);
+    MarkLookAway();
+    PushKeystroke('d', 0);
+    ForgetLookAway();
+    EXPECT_FALSE(TakeLookAway());
+    EXPECT_EQ(ReadKey(), 'c');
+    EXPECT_TRUE(TakeLookAway());
+}
+
+// Scripted look-aways between the keys change no code the key reads give.
+TEST_F(KeyboardTest, KeyReadsPassOverLookAways) {
+    HeadlessKeys({Char('1'), kEnter});
+    HeadlessLookAway(10);
+    HeadlessKeys({kDown}, 20);
+    HeadlessLookAway(30);
+    EXPECT_EQ(DrainCodes(), (std::vector<int>{'1', 13, 0, 80}));
+    EXPECT_TRUE(TakeLookAway()) << "the last one stands after the last key";
+}
+
 TEST_F(KeyboardTest, AnExtendedKeyCountsAsOneKeystrokeOfTheQueue) {
     for (int i = 0; i < 15; ++i)
         PushKeystroke(0, 72);

@@ -59,9 +59,9 @@ uint16_t TickDelay(uint8_t speedLevel) {
 
 void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel, uint16_t score) {
     FailurePlace place{"RunGame"};
+    // Looking away before the first key is answered by that key: the read
+    // passes over it.
     uint8_t key = ReadGameKey();
-    // Looking away before the first key is answered by that key.
-    ForgetLookAway();
     bool over = false;
     for (;;) {
         // Tick: a move in the direction in force, or the pause's wait.
@@ -74,7 +74,8 @@ void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel,
             head = node;
             over = StepSnake(head, tail, board, score);
         } else if (key == kKeyPause) {
-            // Asleep until a key, which the key read below takes.
+            // Asleep until a key, which the key read below takes; looking
+            // away meanwhile adds no pause.
             WaitForKey();
             ForgetLookAway();
         }
@@ -85,17 +86,17 @@ void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel,
         // Wait one tick at the speed level.
         Delay(TickDelay(speedLevel));
 
-        // At most one key: a new direction, the pause, or the end.
-        if (KeyPressed() || over) {
-            if (!over) {
-                const uint8_t prev = key;
-                const uint8_t code = ReadGameKey();
-                key = (!IsGameKey(code) || IsReversal(prev, code)) ? prev : code;
-            }
-            if (key == kKeyEsc || over) return;
-        } else if (PlayerLookedAway()) {
-            // The player looked away: a pause, as if "p" had been typed.
+        // At most one key: a new direction, the pause, the end; a look-away
+        // stands among the keys as a "p" typed at its moment.
+        const bool pressed = KeyPressed();
+        if (over) return;
+        if (TakeLookAway()) {
             key = kKeyPause;
+        } else if (pressed) {
+            const uint8_t prev = key;
+            const uint8_t code = ReadGameKey();
+            key = (!IsGameKey(code) || IsReversal(prev, code)) ? prev : code;
+            if (key == kKeyEsc) return;
         }
     }
 }

@@ -1,6 +1,6 @@
 // The key code stream: a type-ahead queue of 15 keystrokes filled by the
-// backend, the pending scan code of an extended key, the mark of a look away,
-// and the console's write and line read.
+// backend, the pending scan code of an extended key, the look-aways in their
+// place among the keystrokes, and the console's write and line read.
 #include "platform/keyboard.h"
 
 #include <array>
@@ -16,6 +16,7 @@ constexpr int64_t kPollYieldMicros = 1000;
 struct QueuedKey {
     uint8_t ch;
     uint8_t scan;
+    bool awayBefore;  // the player looked away just before typing it
 };
 
 struct KeyboardState {
@@ -25,13 +26,19 @@ struct KeyboardState {
     bool scanPending = false;
     uint8_t pendingScan = 0;
     int64_t lastEmptyPoll = INT64_MIN;  // when a KeyPressed last found nothing
-    bool lookedAway = false;
+    bool awayAfterLast = false;         // a look-away after the newest keystroke
 };
 
 KeyboardState gKeys;
 
 bool CodeWaiting() {
     return gKeys.scanPending || gKeys.count > 0;
+}
+
+// A look-away in front of the queue: before the oldest keystroke, or after
+// the last one read when none waits.
+bool LookAwayInFront() {
+    return gKeys.count > 0 ? gKeys.queue[gKeys.head].awayBefore : gKeys.awayAfterLast;
 }
 
 QueuedKey PopKeystroke() {
@@ -91,23 +98,29 @@ void WaitForKey() {
         BackendWait(INT64_MAX);
 }
 
-bool PlayerLookedAway() {
-    const bool lookedAway = gKeys.lookedAway;
-    gKeys.lookedAway = false;
-    return lookedAway;
+void MarkLookAway() {
+    gKeys.awayAfterLast = true;
+}
+
+bool TakeLookAway() {
+    if (!LookAwayInFront()) return false;
+    ForgetLookAway();
+    return true;
 }
 
 void ForgetLookAway() {
-    gKeys.lookedAway = false;
-}
-
-void MarkLookAway() {
-    gKeys.lookedAway = true;
+    if (gKeys.count > 0) {
+        gKeys.queue[gKeys.head].awayBefore = false;
+    } else {
+        gKeys.awayAfterLast = false;
+    }
 }
 
 void PushKeystroke(uint8_t ch, uint8_t scan) {
     if (gKeys.count == kTypeAheadSize) return;
-    gKeys.queue[(gKeys.head + gKeys.count) % kTypeAheadSize] = QueuedKey{ch, scan};
+    gKeys.queue[(gKeys.head + gKeys.count) % kTypeAheadSize] =
+        QueuedKey{ch, scan, gKeys.awayAfterLast};
+    gKeys.awayAfterLast = false;
     ++gKeys.count;
 }
 

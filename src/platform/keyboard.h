@@ -1,6 +1,7 @@
 // The keyboard and console services: the 8-bit key code stream with its
 // type-ahead queue of 15 keystrokes, the player's looking away from the
-// window or page, and the console's write and line read.
+// window or page in its place among them, and the console's write and line
+// read.
 #pragma once
 
 #include <cstdint>
@@ -29,15 +30,21 @@ bool KeyPressed();
 // game's pause: it costs what a menu waiting for a key costs.
 void WaitForKey();
 
-// True once after the player looked away (the window lost focus or was
-// minimised, the page was hidden) since the last call or ForgetLookAway.
-// Read by the game loop between ticks; the backend's events are taken in by
-// the waits and KeyPressed.
-bool PlayerLookedAway();
-// Forgets a look away already answered (by a key the player typed since).
-void ForgetLookAway();
-// Called by backends when the player looks away from the game.
+// Called by backends when the player looks away from the game (the window
+// lost focus or was minimised, the page was hidden). The look-away stands in
+// the queue after the keystrokes typed before it, as a "p" typed at that
+// moment would; it takes no room of the queue, so a full queue keeps it, and
+// a second one with no keystroke between is the same look-away.
 void MarkLookAway();
+// True, once, when the next thing in the queue is a look-away: it is taken
+// out. Called by the game loop after KeyPressed, which takes in the backend's
+// events, and before it reads a key. ReadKey passes over the look-aways in
+// front of the keystroke it reads, so menus and the line read ignore them.
+bool TakeLookAway();
+// Forgets the look-aways standing before the next keystroke (all of them when
+// none is queued): called by the paused game when its pause ends, since a
+// look-away during a pause has nothing more to pause.
+void ForgetLookAway();
 
 // Called by backends for each keystroke: `ch` is its character code (0 for a
 // key without one), `scan` its PC scan code. Dropped when the queue is full.

@@ -18,7 +18,7 @@ struct PcKeyRow {
 
 constexpr MappedKey kDropped{0, 0};
 
-constexpr std::array<PcKeyRow, 24> kPcKeys{{
+constexpr std::array<PcKeyRow, 25> kPcKeys{{
     {PcKey::Up, {0, 72}, {0, 72}, kDropped, kDropped},
     {PcKey::Left, {0, 75}, {0, 75}, {0, 115}, kDropped},
     {PcKey::Right, {0, 77}, {0, 77}, {0, 116}, kDropped},
@@ -43,6 +43,7 @@ constexpr std::array<PcKeyRow, 24> kPcKeys{{
     {PcKey::Esc, {27, 1}, {27, 1}, {27, 1}, kDropped},
     {PcKey::Backspace, {8, 14}, {8, 14}, {127, 14}, kDropped},
     {PcKey::Tab, {9, 15}, {0, 15}, kDropped, kDropped},
+    {PcKey::PrintScreen, kDropped, kDropped, {0, 114}, kDropped},
 }};
 
 // The cursor keys printed on the keypad's 0 to 9 and period keys; keypad 5
@@ -56,7 +57,8 @@ constexpr int kKeypadPeriod = 10;
 
 // Ctrl and Alt with the main block's keys other than letters: the unshifted
 // character and the keystroke.
-constexpr std::array<std::pair<char, MappedKey>, 6> kCtrlCharacters{{
+constexpr std::array<std::pair<char, MappedKey>, 7> kCtrlCharacters{{
+    {' ', {32, 57}},
     {'[', {27, 26}},
     {'\\', {28, 43}},
     {']', {29, 27}},
@@ -64,7 +66,8 @@ constexpr std::array<std::pair<char, MappedKey>, 6> kCtrlCharacters{{
     {'6', {30, 7}},
     {'-', {31, 12}},
 }};
-constexpr std::array<std::pair<char, MappedKey>, 12> kAltCharacters{{
+constexpr std::array<std::pair<char, MappedKey>, 13> kAltCharacters{{
+    {' ', {32, 57}},
     {'1', {0, 120}},
     {'2', {0, 121}},
     {'3', {0, 122}},

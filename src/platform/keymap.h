@@ -41,6 +41,7 @@ enum class PcKey {
     Esc,
     Backspace,
     Tab,
+    PrintScreen,
 };
 
 // The modifier keys held with a key.
@@ -56,8 +57,10 @@ struct KeyModifiers {
 // Ctrl, Ctrl over Shift: F1 to F10 give 84 to 93 with Shift, 94 to 103 with
 // Ctrl and 104 to 113 with Alt; Shift+Tab 0, 15; Ctrl with Enter 10, 28, with
 // Backspace 127, 14, with Left 115, Right 116, Home 119, End 117, PgUp 132 and
-// PgDn 118. Alt with any key but an F-key, and Ctrl with Up, Down, Insert,
-// Delete and Tab, are the enhanced keyboard's and give nothing.
+// PgDn 118, with PrtSc 0, 114 (PrtSc alone or with Shift prints the screen
+// on the PC, and with Alt is SysRq: none is a keystroke). Alt with any key
+// but an F-key, and Ctrl with Up, Down, Insert, Delete and Tab, are the
+// enhanced keyboard's and give nothing.
 std::optional<MappedKey> PcKeystroke(PcKey key, KeyModifiers held = {});
 
 // The keypad's digit keys 0 to 9 and its period key (10), without Alt (Alt
@@ -86,8 +89,8 @@ MappedKey ModifiedLetter(int letter, bool alt);
 // The keystroke of the main block's key whose unshifted character is `c`,
 // held with Ctrl or Alt: a letter as ModifiedLetter (either case); with Alt
 // the digit row 1 to 0, - and = (0 and 120 to 131); with Ctrl alone [ (27,
-// 26), backslash (28, 43), ] (29, 27), 2 (0, 3), 6 (30, 7) and - (31, 12); none for
-// any other key.
+// 26), backslash (28, 43), ] (29, 27), 2 (0, 3), 6 (30, 7) and - (31, 12); the
+// space bar with either a space (32, 57); none for any other key.
 std::optional<MappedKey> ModifiedCharacterKey(char c, bool alt);
 
 // Maps typed UTF-8 text to character keystrokes: ASCII 32 to 126 as is; a

@@ -1,8 +1,9 @@
 // The picture's layout and pixels in surfaces of any size, without a window:
 // the place of the largest 4:3 area, the smooth fill checked against a
-// nearest-neighbour enlargement really built and then sampled bilinearly, a
-// changed area rewriting exactly the pixels that show it, and every grid line
-// of a board still visible at the sizes of common screens.
+// nearest-neighbour enlargement really built and then sampled bilinearly (or,
+// smaller than the picture, an average over each pixel's share), a changed
+// area rewriting exactly the pixels that show it, and every grid line of a
+// board still visible at the sizes of common screens and small windows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -62,29 +64,38 @@ struct Surface {
 constexpr PictureArea kAll{0, kScreenHeight, 0, kScreenWidth};
 constexpr uint32_t kMark = 0x00010203;
 
-// The colour channel `shift` of surface pixel (i, j) of the picture as the
-// enlargement to k x 640 by 480 by repeating pixels and a bilinear sample of
-// it at the pixel's centre would give it.
+// The picture pixels of one axis that surface pixel `at` of `out` shows, with
+// their weights (summing to 1): enlarged, a bilinear sample at the pixel's
+// centre of the picture repeated to k x `in` pixels (k the smallest whole
+// number with k x in >= out); shrunk, the picture pixels under the surface
+// pixel's share of the axis, by how much of each it covers.
+std::vector<std::pair<int, double>> AxisWeights(int at, int out, int in) {
+    if (out < in) {
+        const double lo = static_cast<double>(at) * in / out;
+        const double hi = static_cast<double>(at + 1) * in / out;
+        std::vector<std::pair<int, double>> weights;
+        for (int p = static_cast<int>(std::floor(lo)); p < hi && p < in; ++p) {
+            const double cover = std::min<double>(hi, p + 1) - std::max<double>(lo, p);
+            if (cover > 0) weights.push_back({p, cover * out / in});
+        }
+        return weights;
+    }
+    const int k = (out + in - 1) / in;
+    const int big = k * in;
+    const double u = std::clamp((at + 0.5) * big / out - 0.5, 0.0, big - 1.0);
+    const int b0 = static_cast<int>(std::floor(u));
+    const double f = u - b0;
+    return {{b0 / k, 1 - f}, {std::min(b0 + 1, big - 1) / k, f}};
+}
+
+// The colour channel `shift` of surface pixel (i, j) of the picture lying at
+// `pic`, as AxisWeights along both axes give it.
 double Reference(const Frame& frame, const SDL_Rect& pic, int i, int j, int shift) {
-    const int k = std::max((pic.w + kScreenWidth - 1) / kScreenWidth,
-                           (pic.h + kScreenHeight - 1) / kScreenHeight);
-    auto axis = [k](int at, int out, int in, int& p0, int& p1, double& f) {
-        const int big = k * in;
-        const double u = std::clamp((at + 0.5) * big / out - 0.5, 0.0, big - 1.0);
-        const int b0 = static_cast<int>(std::floor(u));
-        f = u - b0;
-        p0 = b0 / k;
-        p1 = std::min(b0 + 1, big - 1) / k;
-    };
-    int x0, x1, y0, y1;
-    double fx, fy;
-    axis(i, pic.w, kScreenWidth, x0, x1, fx);
-    axis(j, pic.h, kScreenHeight, y0, y1, fy);
-    auto c = [&](int x, int y) {
-        return static_cast<double>((kPaletteArgb[frame[y * kScreenWidth + x]] >> shift) & 0xFF);
-    };
-    return (c(x0, y0) * (1 - fx) + c(x1, y0) * fx) * (1 - fy) +
-           (c(x0, y1) * (1 - fx) + c(x1, y1) * fx) * fy;
+    double sum = 0;
+    for (const auto& [x, wx] : AxisWeights(i, pic.w, kScreenWidth))
+        for (const auto& [y, wy] : AxisWeights(j, pic.h, kScreenHeight))
+            sum += wx * wy * ((kPaletteArgb[frame[y * kScreenWidth + x]] >> shift) & 0xFF);
+    return sum;
 }
 
 // Compares the surface with the reference: the picture's pixels within 2 of
@@ -136,7 +147,8 @@ TEST_P(PlaceTest, LargestAreaCentred) {
 
 // Full screens of common laptops and desktops, a window of a whole multiple
 // (the picture as before, pixel for pixel), the switch to whole numbers, and
-// surfaces smaller than the picture, which show its centre unscaled.
+// surfaces smaller than the picture, which show all of it, smaller, whole
+// numbers or not.
 const PlaceCase kPlaceCases[] = {
     {"laptop_1366x768", 1366, 768, false, 0, {171, 0, 1024, 768}},
     {"handheld_1280x800", 1280, 800, false, 0, {107, 0, 1066, 799}},
@@ -148,8 +160,13 @@ const PlaceCase kPlaceCases[] = {
     {"double_with_bars", 1300, 1000, false, 0, {0, 12, 1300, 975}},
     {"whole_1366x768", 1366, 768, true, 1, {363, 144, 640, 480}},
     {"whole_1920x1080", 1920, 1080, true, 2, {320, 60, 1280, 960}},
-    {"smaller", 500, 300, false, 1, {-70, -90, 640, 480}},
-    {"narrower", 600, 1000, false, 1, {-20, 260, 640, 480}},
+    {"smaller_500x300", 500, 300, false, 0, {50, 0, 400, 300}},
+    {"narrower_600x1000", 600, 1000, false, 0, {0, 275, 600, 450}},
+    {"taller_500x700", 500, 700, false, 0, {0, 162, 500, 375}},
+    {"smaller_whole_only", 400, 300, true, 0, {0, 0, 400, 300}},
+    {"small_333x250", 333, 250, false, 0, {0, 0, 333, 249}},
+    {"lower_only_640x479", 640, 479, true, 0, {1, 0, 638, 478}},
+    {"tiny_1x1", 1, 1, false, 0, {0, 0, 1, 1}},
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, PlaceTest, ::testing::ValuesIn(kPlaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -211,8 +228,12 @@ TEST_P(SmoothTest, EveryGridLineStaysVisible) {
     s.Draw(lay, frame, kAll);
     const SDL_Rect& p = lay.picture;
     // Through the middle of the first row of cells, each vertical line has a
-    // pixel at most half as green as a cell; and the same down each column.
-    auto dark = [&](int x, int y) { return ((s.at(p.x + x, p.y + y) >> 8) & 0xFF) <= 0x80; };
+    // pixel at most half as green as a cell; and the same down each column. A
+    // picture shown smaller spreads a line over at most two pixels: the darker
+    // holds at least half of its share.
+    const double shown = std::min(1.0, p.w / static_cast<double>(kScreenWidth));
+    const uint32_t most = shown >= 1 ? 0x80 : static_cast<uint32_t>(0xFF * (1 - shown / 2)) + 2;
+    auto dark = [&](int x, int y) { return ((s.at(p.x + x, p.y + y) >> 8) & 0xFF) <= most; };
     const int midRow = (lay.firstRow[4] + lay.endRow[4]) / 2;
     const int midColumn = (lay.firstColumn[4] + lay.endColumn[4]) / 2;
     for (int line = 0; line < kScreenWidth; line += 8) {
@@ -239,6 +260,11 @@ const PlaceCase kSmoothCases[] = {
     kPlaceCases[5],
     kPlaceCases[7],
     {"just_over_641x481", 641, 481, false, 0, {0, 0, 641, 480}},
+    kPlaceCases[10],
+    kPlaceCases[11],
+    kPlaceCases[12],
+    kPlaceCases[14],
+    kPlaceCases[15],
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, SmoothTest, ::testing::ValuesIn(kSmoothCases),
                          [](const auto& info) { return std::string(info.param.name); });

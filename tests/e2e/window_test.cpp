@@ -229,13 +229,13 @@ TEST_P(WindowSizeTest, ScalesCentresAndBlackensBars) {
     }
     Resize(c.w, c.h);
     const Grab grab = GrabSurface();
-    ASSERT_EQ(grab.w, c.w);
-    ASSERT_EQ(grab.h, c.h);
+    ASSERT_EQ(grab.w, std::max(c.w, kScreenWidth)) << "the window is 640 x 480 at least";
+    ASSERT_EQ(grab.h, std::max(c.h, kScreenHeight));
     EXPECT_EQ(CompareWithPicture(grab, frame.data(), c.place), "");
 }
 
 // The window shows the picture at the largest whole scale that fits, centred;
-// a window smaller than the picture shows its centre at scale 1.
+// a window asked to be smaller than the picture keeps the picture's size.
 const SizeCase kSizeCases[] = {
     {"exact", 1920, 1440, 640, 480, {1, 0, 0}},
     {"double", 1000, 700, 1280, 960, {2, 0, 0}},
@@ -244,15 +244,16 @@ const SizeCase kSizeCases[] = {
     {"two_with_bars", 1920, 1440, 1300, 1000, {2, 10, 20}},
     {"two_wide_bars", 640, 480, 1920, 1000, {2, 320, 20}},
     {"one_odd_bars", 1280, 960, 641, 481, {1, 0, 0}},
-    {"smaller_centre", 1920, 1440, 500, 300, {1, -70, -90}},
-    {"narrow_tall", 1300, 1000, 600, 1000, {1, -20, 260}},
+    {"smaller_keeps_the_minimum", 1920, 1440, 500, 300, {1, 0, 0}},
+    {"narrow_tall", 1300, 1000, 600, 1000, {1, 0, 260}},
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeTest, ::testing::ValuesIn(kSizeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, ResizesInTurnLeaveNoStalePicture) {
-    // Growing, shrinking below the picture and growing again, without a new
-    // frame in between: each size shows only the kept picture and black.
+    // Growing, shrinking (to the picture's size, the window's minimum) and
+    // growing again, without a new frame in between: each size shows only
+    // the kept picture and black.
     DrawTestPicture();
     Show();
     const std::vector<uint8_t> frame = Frame();
@@ -260,14 +261,14 @@ TEST_F(WindowTest, ResizesInTurnLeaveNoStalePicture) {
         int w, h;
         Placement place;
     } steps[] = {
-        {1920, 1440, {3, 0, 0}},    {500, 300, {1, -70, -90}}, {1300, 1000, {2, 10, 20}},
-        {1000, 700, {1, 180, 110}}, {1280, 960, {2, 0, 0}},    {640, 480, {1, 0, 0}},
+        {1920, 1440, {3, 0, 0}},    {500, 300, {1, 0, 0}},  {1300, 1000, {2, 10, 20}},
+        {1000, 700, {1, 180, 110}}, {1280, 960, {2, 0, 0}}, {640, 480, {1, 0, 0}},
     };
     for (const auto& s : steps) {
         Resize(s.w, s.h);
         const Grab grab = GrabSurface();
-        ASSERT_EQ(grab.w, s.w);
-        ASSERT_EQ(grab.h, s.h);
+        ASSERT_EQ(grab.w, std::max(s.w, kScreenWidth));
+        ASSERT_EQ(grab.h, std::max(s.h, kScreenHeight));
         EXPECT_EQ(CompareWithPicture(grab, frame.data(), s.place), "") << s.w << "x" << s.h;
     }
 }

@@ -81,6 +81,10 @@ const DomCase kDomCases[] = {
     // Alt with Enter and the arrows, are dropped as the BIOS key read drops them.
     {"CtrlEnterIsLineFeed", "Enter", "Enter", kDomCtrl, true, 10, 28, false},
     {"CtrlLeftBracketIsEsc", "[", "BracketLeft", kDomCtrl, true, 27, 26, false},
+    {"CtrlSpaceKeepsItsSpace", " ", "Space", kDomCtrl, true, 32, 57, false},
+    {"AltSpaceKeepsItsSpace", " ", "Space", kDomAlt, true, 32, 57, false},
+    {"CtrlPrtSc", "PrintScreen", "PrintScreen", kDomCtrl, true, 0, 114, false},
+    {"PrtScGivesNothing", "PrintScreen", "PrintScreen", 0, false, 0, 0, false},
     {"CtrlLeftBracketOnAnotherLayout", "\xC3\xBC", "BracketLeft", kDomCtrl, true, 27, 26, false},
     {"AltLeftBracketGivesNothing", "[", "BracketLeft", kDomAlt, false, 0, 0, false},
     {"CtrlUpGivesNothing", "ArrowUp", "ArrowUp", kDomCtrl, false, 0, 0, false},

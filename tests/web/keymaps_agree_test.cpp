@@ -61,6 +61,11 @@ const SamePress kPresses[] = {
     {"CtrlLeftBracket", SDLK_LEFTBRACKET, KMOD_LCTRL, "[", "BracketLeft", kDomCtrl},
     {"AltLeftBracket", SDLK_LEFTBRACKET, KMOD_LALT, "[", "BracketLeft", kDomAlt},
     {"AltDigit", SDLK_5, KMOD_LALT, "5", "Digit5", kDomAlt},
+    {"CtrlSpace", SDLK_SPACE, KMOD_LCTRL, " ", "Space", kDomCtrl},
+    {"AltSpace", SDLK_SPACE, KMOD_LALT, " ", "Space", kDomAlt},
+    {"CtrlPrtSc", SDLK_PRINTSCREEN, KMOD_RCTRL, "PrintScreen", "PrintScreen", kDomCtrl},
+    {"PrtSc", SDLK_PRINTSCREEN, KMOD_NONE, "PrintScreen", "PrintScreen", 0},
+    {"AltPrtSc", SDLK_PRINTSCREEN, KMOD_LALT, "PrintScreen", "PrintScreen", kDomAlt},
 };
 
 class SameKeystroke : public ::testing::TestWithParam<SamePress> {};

@@ -9,7 +9,7 @@
 namespace {
 
 // Keys without a printable character: key symbol and PC key.
-constexpr std::array<std::pair<SDL_Keycode, PcKey>, 25> kSymKeys{{
+constexpr std::array<std::pair<SDL_Keycode, PcKey>, 26> kSymKeys{{
     {SDLK_UP, PcKey::Up},         {SDLK_LEFT, PcKey::Left},
     {SDLK_RIGHT, PcKey::Right},   {SDLK_DOWN, PcKey::Down},
     {SDLK_HOME, PcKey::Home},     {SDLK_END, PcKey::End},
@@ -22,7 +22,7 @@ constexpr std::array<std::pair<SDL_Keycode, PcKey>, 25> kSymKeys{{
     {SDLK_F9, PcKey::F9},         {SDLK_F10, PcKey::F10},
     {SDLK_RETURN, PcKey::Enter},  {SDLK_KP_ENTER, PcKey::Enter},
     {SDLK_ESCAPE, PcKey::Esc},    {SDLK_BACKSPACE, PcKey::Backspace},
-    {SDLK_TAB, PcKey::Tab},
+    {SDLK_TAB, PcKey::Tab},       {SDLK_PRINTSCREEN, PcKey::PrintScreen},
 }};
 
 // The keypad's digit keys 0 to 9 and its period key (10).

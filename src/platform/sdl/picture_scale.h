@@ -1,9 +1,10 @@
 // Where the 640 x 480 picture lies in a window surface of any size, and the
-// writing of its pixels there: a whole-number scale by repeating pixels, or
-// the largest 4:3 area that fits, filled as by a nearest-neighbour scale to
-// the next whole multiple followed by one bilinear downscale. Pure
-// computation on 32-bit pixel rows; only the SDL backend's window and its
-// tests use this header.
+// writing of its pixels there: a whole-number scale by repeating pixels, the
+// largest 4:3 area that fits, filled as by a nearest-neighbour scale to the
+// next whole multiple followed by one bilinear downscale, or, in a surface
+// smaller than the picture, the whole picture averaged down over each surface
+// pixel's share of it. Pure computation on 32-bit pixel rows; only the SDL
+// backend's window and its tests use this header.
 #pragma once
 
 #include <SDL.h>
@@ -14,12 +15,15 @@
 
 #include "platform/sdl/changed_areas.h"
 
-// One surface column's (or row's) source: picture column (row) `a` blended
-// with `b` by `weight` / 256 of `b`; `weight` 0 takes `a` alone (then b == a).
+// One surface column's (or row's) source: picture columns (rows) `a`, `b`
+// and `c`, `b` weighing `wb` / 256 and `c` `wc` / 256, `a` the rest. Where a
+// tap is not needed it repeats `a` with weight 0.
 struct ScaleTap {
     uint16_t a;
     uint16_t b;
-    uint16_t weight;
+    uint16_t c;
+    uint16_t wb;
+    uint16_t wc;
 };
 
 // The picture's place in a surface and, for each surface column and row of
@@ -27,24 +31,26 @@ struct ScaleTap {
 struct PictureLayout {
     int width = 0;  // the surface's size in pixels
     int height = 0;
-    // The surface rectangle of the picture; at whole-number scales in a
-    // surface smaller than the picture it starts left of or above the surface.
+    // The surface rectangle of the picture, inside the surface.
     SDL_Rect picture{};
     // The whole-number scale, or 0 when the area is filled smoothly.
     int scale = 1;
     // Per picture column (row): the first and one past the last surface
-    // column (row), relative to `picture`, whose pixels it goes into.
+    // column (row), relative to `picture`, whose pixels it goes into (for a
+    // column no tap takes, those of its neighbours, so that the spans of an
+    // area's first and last columns cover every surface column it reaches).
     std::array<int, 640> firstColumn{}, endColumn{};
     std::array<int, 480> firstRow{}, endRow{};
     // Smooth areas only: the taps of each surface column and row of `picture`.
     std::vector<ScaleTap> columnTaps, rowTaps;
 };
 
-// Works out the picture's place in a `width` x `height` surface. With
-// `wholeOnly`, or when the surface is smaller than the picture, it is the
-// largest whole-number scale that fits (at least 1), centred; otherwise the
-// largest 4:3 area that fits, centred, at a whole-number scale when that area
-// is an exact multiple. Called by the window for every new surface size.
+// Works out the picture's place in a `width` x `height` surface: the largest
+// 4:3 area that fits, centred, at a whole-number scale when that area is an
+// exact multiple; with `wholeOnly` the largest whole-number scale that fits.
+// A surface smaller than the picture shows all of it in the largest 4:3 area
+// (at least 1 x 1), wholeOnly or not, never a part. Called by the window for
+// every new surface size.
 PictureLayout LayOutPicture(int width, int height, bool wholeOnly);
 
 // Writes picture pixels of `frame` (640 x 480 palette indices) into a 32-bit

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -88,6 +89,18 @@ int DesktopScale(double ratio) {
                                 static_cast<int>(usable.h * ratio) / kScreenHeight));
 }
 
+// Keeps the window from being made smaller than the picture's 640 x 480
+// pixels (`ratio` pixels to a point) where the desktop's work area holds that
+// much; on a smaller one the window may take any size, and the picture is
+// shown smaller, whole.
+void SetMinimumSize(SDL_Window* window, double ratio) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    const int w = static_cast<int>(std::ceil(kScreenWidth / ratio));
+    const int h = static_cast<int>(std::ceil(kScreenHeight / ratio));
+    if (usable.w >= w && usable.h >= h) SDL_SetWindowMinimumSize(window, w, h);
+}
+
 // Opens the window at the largest whole-number scale that fits, in the
 // display's own pixels: on a scaled desktop a point holds more than one.
 SDL_Window* OpenSizedWindow() {
@@ -101,14 +114,15 @@ SDL_Window* OpenSizedWindow() {
     int h = 0;
     SDL_GetWindowSize(window, &points, &h);
     SDL_GetWindowSizeInPixels(window, &pixels, &h);
+    const double ratio = points > 0 ? static_cast<double>(pixels) / points : 1.0;
     if (points > 0 && pixels != points) {
         // Sized anew in points that make a whole multiple of pixels.
-        const double ratio = static_cast<double>(pixels) / points;
         const int fine = DesktopScale(ratio);
         const int w = static_cast<int>(kScreenWidth * fine / ratio);
         if (w * ratio == kScreenWidth * fine)
             SDL_SetWindowSize(window, w, static_cast<int>(kScreenHeight * fine / ratio));
     }
+    SetMinimumSize(window, ratio);
     return window;
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 // DOM key values of the keys without a printable character.
-constexpr std::array<std::pair<std::string_view, PcKey>, 24> kNamedKeys{{
+constexpr std::array<std::pair<std::string_view, PcKey>, 25> kNamedKeys{{
     {"ArrowUp", PcKey::Up},
     {"ArrowLeft", PcKey::Left},
     {"ArrowRight", PcKey::Right},
@@ -35,6 +35,7 @@ constexpr std::array<std::pair<std::string_view, PcKey>, 24> kNamedKeys{{
     {"Escape", PcKey::Esc},
     {"Backspace", PcKey::Backspace},
     {"Tab", PcKey::Tab},
+    {"PrintScreen", PcKey::PrintScreen},
 }};
 
 // The physical keys of the main block's punctuation that Ctrl or Alt change.
