@@ -10,6 +10,7 @@
 #include "platform/arena.h"
 #include "platform/files.h"
 #include "platform/numtext.h"
+#include "platform/replay_record.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -59,6 +60,7 @@ void LoadLevel(Board& board, uint16_t labyrinth, SnakeNode*& head, SnakeNode*& t
     LevelRecord* record = NewBlock<LevelRecord>();
     file.Read(record->data());
     file.Close();
+    RunLabyrinth(record->data());
     SetupGame(board, *record, head, tail);
     FreeBlock(record);
 }
@@ -82,7 +84,9 @@ void SetupGame(Board& board, const LevelRecord& record, SnakeNode*& head, SnakeN
 
     TextFile table;
     table.OpenRead(kTableFile);
-    const std::string best = table.ReadLine();
+    // A replay shows the values its player saw, a game of the day its own.
+    std::string best = table.ReadLine();
+    RunShownBest(best);
     DrawStatusValue(StatusValue::HighScore, best);
     table.Close();
 
@@ -91,6 +95,7 @@ void SetupGame(Board& board, const LevelRecord& record, SnakeNode*& head, SnakeN
     settings.Seek(1);
     uint8_t speed = 0;
     settings.Read(&speed);
+    RunShownSpeed(speed);
     DrawStatusValue(StatusValue::SpeedLevel, IntToText(speed));
     settings.Close();
 }
