@@ -20,10 +20,10 @@ uint8_t ReadGameKey() {
 }
 
 // The key that starts the game: read and recorded, or in a replay the played
-// run's first, once the set-up's screen is shown.
+// run's first, once the set-up's screen is shown (the poll shows it).
 uint8_t FirstKey() {
     if (RunPlaying()) {
-        ShowChangedScreen();
+        KeyPressed();
         return TakePlayedKey();
     }
     const uint8_t code = ReadGameKey();

@@ -94,9 +94,11 @@ int Sextet(char c) {
     return -1;
 }
 
-// The bytes of base64url text; false on a foreign character. A lone last
-// character holds no whole byte and is dropped: the length then finds a cut.
-bool FromBase64Url(std::string_view text, Bytes& bytes) {
+// The bytes of base64url text; false on a foreign character. `exact` tells
+// whether the text is as the encoder writes it: no lone last character
+// (which holds no whole byte: a cut, or one too many) and no bits set past
+// the last byte.
+bool FromBase64Url(std::string_view text, Bytes& bytes, bool& exact) {
     uint32_t bits = 0;
     int held = 0;
     for (const char c : text) {
@@ -109,6 +111,7 @@ bool FromBase64Url(std::string_view text, Bytes& bytes) {
             bytes.push_back(static_cast<uint8_t>(bits >> held));
         }
     }
+    exact = held < 6 && (bits & ((1U << held) - 1)) == 0;
     return true;
 }
 
@@ -219,7 +222,8 @@ RunRefusal DecodeRun(std::string_view text, RunRecord& run) {
     while (!text.empty() && IsSpace(text.back()))
         text.remove_suffix(1);
     Bytes bytes;
-    if (!FromBase64Url(text, bytes)) return RunRefusal::Altered;
+    bool exact = false;
+    if (!FromBase64Url(text, bytes, exact)) return RunRefusal::Altered;
 
     // The version and the length, before anything else can be judged.
     Reader head{bytes.data(), bytes.data() + bytes.size()};
@@ -229,7 +233,7 @@ RunRefusal DecodeRun(std::string_view text, RunRecord& run) {
     const std::size_t headSize = static_cast<std::size_t>(head.at - bytes.data());
     const std::size_t have = bytes.size() - headSize;
     if (have < length) return RunRefusal::Cut;
-    if (have > length || length < 4) return RunRefusal::Altered;
+    if (have > length || length < 4 || !exact) return RunRefusal::Altered;
     const std::size_t signedSize = bytes.size() - 4;
     Reader sum{bytes.data() + signedSize, bytes.data() + bytes.size()};
     if (sum.U32() != Fnv1a32(bytes.data(), signedSize)) return RunRefusal::Altered;
