@@ -191,6 +191,9 @@ TEST_F(RecordedRunTest, ARecordedGamePlaysBackToTheSameScreensAndWritesNothing) 
                 << "the score merged";
         }
 
+        // Another player's folder: its own table, whose best line the
+        // replay does not show.
+        WriteFile(kTableFile, CrLfText({"990", "", "", "", "", "", "", "", "", "", ""}));
         const std::map<std::string, std::string> before = Folder();
         const std::vector<uint64_t> replayed = Replay(kLastRunFile);
         EXPECT_EQ(Folder(), before) << "a replay wrote to the folder";

@@ -1,17 +1,60 @@
-// Fuzz target: the run decoder. Any bytes as a run's text: decoding never
-// fails other than by a refusal, a refused text leaves the record alone, and
-// a run it accepts keeps the rules (the first key at tick 0, one key a tick
-// at most, the end at or after the last) and encodes back to the same text.
+// Fuzz target: the run decoder. The first byte chooses: odd, the rest is the
+// run's text as it stands; even, the rest is a body that the target frames
+// with a good length and checksum, so that the body's rules are reached.
+// Decoding never fails other than by a refusal, a refused text leaves the
+// record alone, and a run it accepts keeps the rules (the first key at tick
+// 0, one key a tick at most, the end at or after the last) and encodes back
+// to the same text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "platform/run_code.h"
 
+namespace {
+
+// `body` framed as the encoder frames it, in base64url.
+std::string Framed(const uint8_t* body, std::size_t size) {
+    std::vector<uint8_t> bytes{kRunFormatVersion};
+    for (uint64_t length = size + 4;; length >>= 7) {
+        bytes.push_back(static_cast<uint8_t>(length >= 0x80 ? (length | 0x80) : length));
+        if (length < 0x80) break;
+    }
+    bytes.insert(bytes.end(), body, body + size);
+    const uint32_t sum = Fnv1a32(bytes.data(), bytes.size());
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+    constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string text;
+    uint32_t bits = 0;
+    int held = 0;
+    for (const uint8_t b : bytes) {
+        bits = (bits << 8) | b;
+        held += 8;
+        while (held >= 6) {
+            held -= 6;
+            text.push_back(kAlphabet[(bits >> held) & 63U]);
+        }
+    }
+    if (held > 0) text.push_back(kAlphabet[(bits << (6 - held)) & 63U]);
+    return text;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (size == 0) return 0;
+    const std::string text = (data[0] & 1U) != 0
+                                 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
+                                 : Framed(data + 1, size - 1);
     RunRecord run;
     run.seed = 77;
     const RunRefusal refusal = DecodeRun(text, run);
@@ -28,11 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(run.best.size() <= 255, "the best line is at most 255 characters");
     // The accepted text is the encoder's own, but for space around it.
     std::string_view trimmed = text;
-    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t' ||
-                                trimmed.front() == '\r' || trimmed.front() == '\n'))
+    while (!trimmed.empty() && IsSpace(trimmed.front()))
         trimmed.remove_prefix(1);
-    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t' ||
-                                trimmed.back() == '\r' || trimmed.back() == '\n'))
+    while (!trimmed.empty() && IsSpace(trimmed.back()))
         trimmed.remove_suffix(1);
     Check(EncodeRun(run) == trimmed, "an accepted run encodes back to its text");
     return 0;
