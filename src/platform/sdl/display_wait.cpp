@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/backend.h"
+#include "platform/sdl/wayland_present.h"
 #include "platform/sdl/window_system.h"
 
 namespace {
@@ -80,8 +82,10 @@ DisplayWait PollConnection(const Connection& connection, int64_t untilMicros, in
     pollfd& socket = fds[0];
     for (;;) {
         // Events already queued for SDL are input; the socket is read only
-        // with a read prepared.
+        // with a read prepared. Buffers released meanwhile take a frame that
+        // found them all held.
         if (wayland != nullptr) {
+            WaylandTakeReleases();
             if (wl_display_prepare_read(wayland) != 0) return DisplayWait::Input;
             wl_display_flush(wayland);
         }

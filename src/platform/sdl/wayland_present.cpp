@@ -43,9 +43,13 @@ struct PresentState {
     wl_registry* registry = nullptr;
     wl_shm* shm = nullptr;
     SDL_Window* window = nullptr;
+    // The picture's size without a window (the tests' surfaces).
+    int width = 0;
+    int height = 0;
     SDL_Surface* picture = nullptr;
     std::array<Buffer, kMaxBuffers> buffers{};
-    // The last present found every buffer held and showed nothing.
+    // The last present found every buffer held and showed nothing: the
+    // whole picture goes into the next buffer released.
     bool dropped = false;
 };
 PresentState gState;
@@ -158,9 +162,16 @@ void Damage(const SDL_Rect& rect) {
 bool OpenWaylandPresent(SDL_Window* window) {
     const SDL_SysWMinfo info = WindowSystemOf(window);
     if (info.subsystem != SDL_SYSWM_WAYLAND) return false;
-    gState.display = info.info.wl.display;
-    gState.surface = info.info.wl.surface;
+    if (!OpenWaylandPresentOn(info.info.wl.display, info.info.wl.surface, 0, 0)) return false;
     gState.window = window;
+    return true;
+}
+
+bool OpenWaylandPresentOn(wl_display* display, wl_surface* surface, int width, int height) {
+    gState.display = display;
+    gState.surface = surface;
+    gState.width = width;
+    gState.height = height;
     gState.queue = wl_display_create_queue(gState.display);
     gState.displayWrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(gState.display));
     if (gState.queue == nullptr || gState.displayWrapper == nullptr) {
@@ -188,9 +199,9 @@ void CloseWaylandPresent() {
 
 SDL_Surface* WaylandSurface() {
     if (gState.shm == nullptr) return nullptr;
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSizeInPixels(gState.window, &w, &h);
+    int w = gState.width;
+    int h = gState.height;
+    if (gState.window != nullptr) SDL_GetWindowSizeInPixels(gState.window, &w, &h);
     if (w <= 0 || h <= 0) return nullptr;
     if (gState.picture != nullptr && gState.picture->w == w && gState.picture->h == h)
         return gState.picture;
@@ -228,4 +239,16 @@ void WaylandPresent(const SDL_Rect* rects, int count) {
     wl_surface_commit(gState.surface);
     buffer->busy = true;
     wl_display_flush(gState.display);
+}
+
+void WaylandTakeReleases() {
+    if (gState.display == nullptr) return;
+    wl_display_dispatch_queue_pending(gState.display, gState.queue);
+    if (!gState.dropped) return;
+    for (const Buffer& buffer : gState.buffers) {
+        if (buffer.buffer != nullptr && !buffer.busy) {
+            WaylandPresent(nullptr, 0);
+            return;
+        }
+    }
 }

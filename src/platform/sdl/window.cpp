@@ -62,6 +62,10 @@ struct Window {
     ChangedAreas pending;
     // The whole window is to be shown at the next present (new surface, bars).
     bool wholePending = false;
+    // A frame of the program's has been uploaded: before it the surface holds
+    // only black, which is never shown, so the first picture on the screen is
+    // the program's first frame.
+    bool framed = false;
 };
 Window gWin;
 
@@ -237,7 +241,6 @@ bool CreateWindow() {
         FetchSurface();
     }
     SDL_StartTextInput();
-    PresentFrame(true);
     return true;
 }
 
@@ -346,10 +349,11 @@ void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int co
         }
     }
     if (drawable && !direct && gWin.pending.count > 0) DrawArea(kWholePicture);
+    gWin.framed = true;
 }
 
 void PresentFrame(bool whole) {
-    if (gWin.window == nullptr || !FetchSurface()) return;
+    if (gWin.window == nullptr || !gWin.framed || !FetchSurface()) return;
     if (whole || gWin.wholePending) {
         ShowSurface(nullptr, 0);
     } else if (gWin.pending.count > 0) {

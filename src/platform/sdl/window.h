@@ -35,7 +35,8 @@ void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int co
 // Hands the window surface to the display without waiting for a refresh:
 // the areas changed since the last present, or the whole window when
 // `whole` is true (exposure, a new size). Redraws the picture first if the
-// surface was replaced since the last upload.
+// surface was replaced since the last upload. Shows nothing before the first
+// upload, so that the window's first picture is the program's first frame.
 void PresentFrame(bool whole = false);
 // Window events that need the picture again: exposure, resizing.
 void HandleWindowEvent(const SDL_Event& event);
