@@ -157,11 +157,22 @@ class RecordedRunTest : public HeadlessTest {
         EXPECT_EQ(HeadlessPendingKeys(), 0) << "keys left unread";
         return Screens(HeadlessFrameLog());
     }
-    // Plays the run file `name` as the replay program does; its screens.
-    std::vector<uint64_t> Replay(const std::string& name, int wantStatus = 0) {
+    // Plays the run file `name` as the replay program does, the viewer
+    // typing `viewer` meanwhile; its screens.
+    std::vector<uint64_t> Replay(const std::string& name, int wantStatus = 0,
+                                 const std::vector<Event>& viewer = {}) {
+        // Enter after the run's end leaves "Game Over", or the board after Esc.
+        std::string text;
+        RunRecord run;
+        int64_t end = 0;
+        if (ReadWholeFile(name, text) && DecodeRun(text, run) == RunRefusal::Ok) {
+            end = (int64_t{run.endTick} + 2) * Tick(run.speed);
+        }
         HeadlessReset();
         HeadlessSetClockSeed(4242);  // the clock's seed must not matter
-        HeadlessKeys({kEnter});      // leaves "Game Over", or the board after Esc
+        for (const Event& e : viewer)
+            HeadlessKeys({e.key}, e.at);
+        HeadlessKeys({kEnter}, end);
         HeadlessLogFrames();
         EXPECT_EQ(ExitStatusOf([&] { PlayRunFile(name); }), wantStatus) << HeadlessConsole();
         return Screens(HeadlessFrameLog());
@@ -195,12 +206,28 @@ TEST_F(RecordedRunTest, ARecordedGamePlaysBackToTheSameScreensAndWritesNothing) 
         // replay does not show.
         WriteFile(kTableFile, CrLfText({"990", "", "", "", "", "", "", "", "", "", ""}));
         const std::map<std::string, std::string> before = Folder();
-        const std::vector<uint64_t> replayed = Replay(kLastRunFile);
+        // The viewer's keys other than Esc change nothing.
+        const int64_t t = Tick(c.settings[1]);
+        const std::vector<uint64_t> replayed =
+            Replay(kLastRunFile, 0, {{t / 2, Char('x')}, {2 * t + t / 2, kLeft}, {3 * t, kUp}});
         EXPECT_EQ(Folder(), before) << "a replay wrote to the folder";
         EXPECT_GT(played.size(), 5U);
         EXPECT_EQ(replayed, played);
         EXPECT_EQ(CurrentRun(), run);
     }
+}
+
+TEST_F(RecordedRunTest, TheViewersEscStopsTheReplay) {
+    const GameCase c = Cases()[0];
+    const std::vector<uint64_t> played = Record(c);
+    const std::map<std::string, std::string> before = Folder();
+    const std::vector<uint64_t> stopped =
+        Replay(kLastRunFile, 0, {{5 * Tick(5) + Tick(5) / 2, kEsc}});
+    EXPECT_EQ(HeadlessConsole(), "");
+    EXPECT_EQ(Folder(), before);
+    // The set-up and six ticks shown as played, then no more.
+    ASSERT_GE(played.size(), 8U);
+    EXPECT_EQ(stopped, std::vector<uint64_t>(played.begin(), played.begin() + 7));
 }
 
 TEST_F(RecordedRunTest, APausedGameRecordsEachPauseAsThePItTakes) {

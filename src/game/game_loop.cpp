@@ -109,6 +109,11 @@ void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel,
         if (over || (RunPlaying() && PlayedPastEnd())) break;
         std::optional<uint8_t> code;
         if (RunPlaying()) {
+            // The viewer's own keys: Esc stops watching, others pass.
+            if (pressed && ReadGameKey() == kKeyEsc) {
+                StopPlaying();
+                break;
+            }
             if (PlayedKeyDue()) code = TakePlayedKey();
         } else if (TakeLookAway()) {
             code = kKeyPause;

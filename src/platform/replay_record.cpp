@@ -17,6 +17,7 @@ struct RecorderState {
     uint32_t tick = 0;        // ticks since the game's first key
     std::size_t nextKey = 0;  // in a replay, the played run's next key
     bool ended = false;
+    bool stopped = false;  // the viewer left a replay before its end
 };
 
 RecorderState gRun;
@@ -97,6 +98,14 @@ uint8_t TakePlayedKey() {
 
 bool PlayedPastEnd() {
     return gRun.tick > gRun.given.endTick;
+}
+
+void StopPlaying() {
+    gRun.stopped = true;
+}
+
+bool PlayStopped() {
+    return gRun.stopped;
 }
 
 void RunEnded(uint16_t score) {

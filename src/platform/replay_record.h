@@ -56,6 +56,11 @@ uint8_t TakePlayedKey();
 // In a replay, true once the game has gone past the tick the run ended at
 // (the game ends there: it does not play as recorded).
 bool PlayedPastEnd();
+// In a replay, the viewer stopped watching (Esc): the game ends here. Called
+// by the game loop.
+void StopPlaying();
+// True once the viewer stopped the replay since SetRunMode.
+bool PlayStopped();
 // The game ended with `score` at this tick. Called by the game loop as it
 // returns.
 void RunEnded(uint16_t score);

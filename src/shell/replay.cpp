@@ -59,6 +59,10 @@ void PlayRunFile(const std::string& path) {
     SetRunMode(RunMode::Play, run);
     StartGraphics();
     StartGame();
+    if (PlayStopped()) {
+        closegraph();
+        EndProcess(0);
+    }
     if (!PlayedAsRecorded()) {
         closegraph();
         Refuse(kPlaysOtherwiseSentence);

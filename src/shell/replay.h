@@ -17,7 +17,9 @@ constexpr const char* kPlaysOtherwiseSentence = "This run does not play here as 
 // be read, is cut, altered or of another version, or its labyrinth differs
 // from this folder's; else shown tick by tick as recorded, at its speed, to
 // its end ("Game Over" and Enter, or the board and score after Esc and then
-// any key), writing no file. Ends the process: 0 when it played as recorded.
+// any key), writing no file; the viewer's Esc stops it at once, other keys
+// are passed over. Ends the process: 0 when it played as recorded or was
+// stopped, 1 when it ended otherwise than recorded.
 [[noreturn]] void PlayRunFile(const std::string& path);
 // Plays today's game of the day (the date from the clock, UTC): its seed,
 // speed and labyrinth fixed, its score into the day's table; then shows the
