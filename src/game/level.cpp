@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kWallRects = kLevelRecordSize / 4;
+static_assert(kRunLabyrinthBytes == kLevelRecordSize, "a run hashes the whole labyrinth record");
 
 bool OnBoard(int x, int y) {
     return x >= 1 && x <= kBoardCols && y >= 1 && y <= kBoardRows;

@@ -63,7 +63,7 @@ void RunSettings(uint8_t& labyrinth, uint8_t& speed) {
 }
 
 void RunLabyrinth(const uint8_t* record) {
-    gRun.run.labyrinthHash = Fnv1a32(record, 200);
+    gRun.run.labyrinthHash = Fnv1a32(record, kRunLabyrinthBytes);
 }
 
 void RunShownBest(std::string& best) {

@@ -3,6 +3,7 @@
 // here as it takes them; a replay's game takes them from here instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,9 @@
 // The name of the last run's file in the game's folder, and its scratch name.
 constexpr const char* kLastRunFile = "last-run.txt";
 constexpr const char* kLastRunScratchFile = "last-run.tmp";
+
+// The bytes of the labyrinth record whose hash a run keeps.
+constexpr std::size_t kRunLabyrinthBytes = 200;
 
 // What the next game does with its record.
 enum class RunMode {
@@ -35,8 +39,8 @@ uint32_t RunSeed(uint32_t clockSeed);
 // recording, replaced by the given run's in a game of the day and a replay.
 // Called by StartGame after LoadSettings.
 void RunSettings(uint8_t& labyrinth, uint8_t& speed);
-// The labyrinth's 200-byte record as read: its hash is noted. Called by
-// LoadLevel.
+// The labyrinth's record (kRunLabyrinthBytes) as read: its hash is noted.
+// Called by LoadLevel.
 void RunLabyrinth(const uint8_t* record);
 // The best line and the speed the status panel shows, as read from the
 // files: the best line noted when recording, both replaced by the given run's
