@@ -211,6 +211,8 @@ TEST(RunCodeTest, ContentsAgainstTheRulesAreRefusedUnderAGoodChecksum) {
         {"the first key after tick 0", Framed(Body({1, 1 * 5 + 3, 0, 0})), RunRefusal::Malformed},
         {"a key count beyond the bytes", Framed(Body({100, 3, 0, 0})), RunRefusal::Malformed},
         {"a key of no common kind without its byte", Framed(Body({1, 4})), RunRefusal::Malformed},
+        {"a common key written as one of no common kind", Framed(Body({1, 4, 80, 0, 0})),
+         RunRefusal::Malformed},
         {"a byte after the score", Framed(Body({1, 3, 0, 0, 7})), RunRefusal::Malformed},
         {"the score missing", Framed(Body({1, 3, 0})), RunRefusal::Malformed},
         {"a score above 65535", Framed(Body({1, 3, 0, 0x80, 0x80, 0x04})), RunRefusal::Malformed},

@@ -20,6 +20,13 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 
 using Bytes = std::vector<uint8_t>;
 
+bool IsCommonKey(uint8_t code) {
+    for (const uint8_t common : kCommonKeys) {
+        if (common == code) return true;
+    }
+    return false;
+}
+
 void PutVarint(Bytes& out, uint64_t value) {
     while (value >= 0x80) {
         out.push_back(static_cast<uint8_t>(value | 0x80));
@@ -146,6 +153,8 @@ bool ReadBody(Reader& in, RunRecord& run) {
         tick += value / kKinds + (k == 0 ? 0 : 1);
         const uint8_t code = kind == kOtherKind ? in.Byte() : kCommonKeys[kind];
         if (tick > UINT32_MAX || (k == 0 && tick != 0)) return false;
+        // A common key has one form only: its kind.
+        if (kind == kOtherKind && IsCommonKey(code)) return false;
         run.keys.push_back(RunKey{static_cast<uint32_t>(tick), code});
     }
     tick += in.Varint(UINT32_MAX);

@@ -51,7 +51,9 @@ std::string EncodeRun(const RunRecord& run);
 // allowed. Cut: shorter than its length says; Altered: a character outside
 // base64url, longer than its length says, or a checksum that does not match;
 // NewerVersion: another format version; Malformed: the checksum matches but
-// the contents break the rules above. `run` is set only when Ok.
+// the contents break the rules above or are not in the encoder's one form
+// (a varint longer than it needs, a common key written with its byte).
+// `run` is set only when Ok.
 RunRefusal DecodeRun(std::string_view text, RunRecord& run);
 
 // A 32-bit FNV-1a hash of `bytes`: the labyrinth record's hash in a run and
