@@ -216,6 +216,9 @@ TEST(RunCodeTest, ContentsAgainstTheRulesAreRefusedUnderAGoodChecksum) {
         {"a byte after the score", Framed(Body({1, 3, 0, 0, 7})), RunRefusal::Malformed},
         {"the score missing", Framed(Body({1, 3, 0})), RunRefusal::Malformed},
         {"a score above 65535", Framed(Body({1, 3, 0, 0x80, 0x80, 0x04})), RunRefusal::Malformed},
+        {"a varint past 64 bits, wrapping to 0",
+         Framed(Body({1, 3, 0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02})),
+         RunRefusal::Malformed},
         {"a varint not in its shortest form", Framed(longForm), RunRefusal::Malformed},
         {"an unknown flag", Framed([] {
              std::vector<uint8_t> b = Body({1, 3, 0, 0});
