@@ -60,7 +60,10 @@ struct Reader {
         for (int shift = 0; shift < 64; shift += 7) {
             const uint8_t b = Byte();
             if (!ok) return 0;
-            value |= uint64_t{b & 0x7FU} << shift;
+            // Bits shifted out past 64 would wrap the value round.
+            const uint64_t part = b & 0x7FU;
+            if (part > (UINT64_MAX >> shift)) break;
+            value |= part << shift;
             if ((b & 0x80U) == 0) {
                 if ((b == 0 && shift > 0) || value > limit) ok = false;
                 return value;
