@@ -2,9 +2,12 @@
 // direction in force, a repaint, the speed level's delay and at most one key.
 #include "game/game_loop.h"
 
+#include <optional>
+
 #include "game/step.h"
 #include "game/view.h"
 #include "platform/keyboard.h"
+#include "platform/replay_record.h"
 #include "platform/runtime.h"
 #include "platform/timing.h"
 
@@ -14,6 +17,18 @@ namespace {
 uint8_t ReadGameKey() {
     const uint8_t code = ReadKey();
     return code == 0 ? ReadKey() : code;
+}
+
+// The key that starts the game: read and recorded, or in a replay the played
+// run's first, once the set-up's screen is shown (the poll shows it).
+uint8_t FirstKey() {
+    if (RunPlaying()) {
+        KeyPressed();
+        return TakePlayedKey();
+    }
+    const uint8_t code = ReadGameKey();
+    RecordKey(code);
+    return code;
 }
 
 bool IsGameKey(uint8_t code) {
@@ -61,7 +76,7 @@ void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel,
     FailurePlace place{"RunGame"};
     // Looking away before the first key is answered by that key: the read
     // passes over it.
-    uint8_t key = ReadGameKey();
+    uint8_t key = FirstKey();
     bool over = false;
     for (;;) {
         // Tick: a move in the direction in force, or the pause's wait.
@@ -73,9 +88,9 @@ void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel,
             head->Next = node;
             head = node;
             over = StepSnake(head, tail, board, score);
-        } else if (key == kKeyPause) {
+        } else if (key == kKeyPause && !RunPlaying()) {
             // Asleep until a key, which the key read below takes; looking
-            // away meanwhile adds no pause.
+            // away meanwhile adds no pause. A replay's next key is due now.
             WaitForKey();
             ForgetLookAway();
         }
@@ -85,18 +100,31 @@ void RunGame(SnakeNode* head, SnakeNode* tail, Board& board, uint8_t speedLevel,
 
         // Wait one tick at the speed level.
         Delay(TickDelay(speedLevel));
+        RunTick();
 
         // At most one key: a new direction, the pause, the end; a look-away
-        // stands among the keys as a "p" typed at its moment.
+        // stands among the keys as a "p" typed at its moment. Each key taken
+        // is recorded; a replay takes the played run's key at this tick.
         const bool pressed = KeyPressed();
-        if (over) return;
-        if (TakeLookAway()) {
-            key = kKeyPause;
+        if (over || (RunPlaying() && PlayedPastEnd())) break;
+        std::optional<uint8_t> code;
+        if (RunPlaying()) {
+            // The viewer's own keys: Esc stops watching, others pass.
+            if (pressed && ReadGameKey() == kKeyEsc) {
+                StopPlaying();
+                break;
+            }
+            if (PlayedKeyDue()) code = TakePlayedKey();
+        } else if (TakeLookAway()) {
+            code = kKeyPause;
+            RecordKey(kKeyPause);
         } else if (pressed) {
-            const uint8_t prev = key;
-            const uint8_t code = ReadGameKey();
-            key = (!IsGameKey(code) || IsReversal(prev, code)) ? prev : code;
-            if (key == kKeyEsc) return;
+            code = ReadGameKey();
+            RecordKey(*code);
         }
+        if (!code) continue;
+        key = (!IsGameKey(*code) || IsReversal(key, *code)) ? key : *code;
+        if (key == kKeyEsc) break;
     }
+    RunEnded(score);
 }

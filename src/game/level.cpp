@@ -10,11 +10,13 @@
 #include "platform/arena.h"
 #include "platform/files.h"
 #include "platform/numtext.h"
+#include "platform/replay_record.h"
 #include "platform/runtime.h"
 
 namespace {
 
 constexpr int kWallRects = kLevelRecordSize / 4;
+static_assert(kRunLabyrinthBytes == kLevelRecordSize, "a run hashes the whole labyrinth record");
 
 bool OnBoard(int x, int y) {
     return x >= 1 && x <= kBoardCols && y >= 1 && y <= kBoardRows;
@@ -59,6 +61,7 @@ void LoadLevel(Board& board, uint16_t labyrinth, SnakeNode*& head, SnakeNode*& t
     LevelRecord* record = NewBlock<LevelRecord>();
     file.Read(record->data());
     file.Close();
+    RunLabyrinth(record->data());
     SetupGame(board, *record, head, tail);
     FreeBlock(record);
 }
@@ -82,7 +85,9 @@ void SetupGame(Board& board, const LevelRecord& record, SnakeNode*& head, SnakeN
 
     TextFile table;
     table.OpenRead(kTableFile);
-    const std::string best = table.ReadLine();
+    // A replay shows the values its player saw, a game of the day its own.
+    std::string best = table.ReadLine();
+    RunShownBest(best);
     DrawStatusValue(StatusValue::HighScore, best);
     table.Close();
 
@@ -91,6 +96,7 @@ void SetupGame(Board& board, const LevelRecord& record, SnakeNode*& head, SnakeN
     settings.Seek(1);
     uint8_t speed = 0;
     settings.Read(&speed);
+    RunShownSpeed(speed);
     DrawStatusValue(StatusValue::SpeedLevel, IntToText(speed));
     settings.Close();
 }

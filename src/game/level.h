@@ -14,5 +14,6 @@ using LevelRecord = std::array<uint8_t, kLevelRecordSize>;
 void LoadLevel(Board& board, uint16_t labyrinth, SnakeNode*& head, SnakeNode*& tail);
 // Lays out the record's walls (50 rectangles X1, Y1, X2, Y2; X1 0 unused),
 // the four-cell snake in row 3, the first food; paints the board and writes the
-// score 0, the table's first line and the stored speed level.
+// score 0, the table's first line and the stored speed level (in a replay or
+// a game of the day, the run's own best line and speed).
 void SetupGame(Board& board, const LevelRecord& record, SnakeNode*& head, SnakeNode*& tail);

@@ -39,3 +39,6 @@ constexpr const char* kSettingsFile = "settings.dat";
 constexpr const char* kSettingsScratchFile = "settings.tmp";
 constexpr const char* kLevelFile = "labirint.dat";
 constexpr const char* kHelpFile = "help.txt";
+// The game of the day's own table and its scratch name.
+constexpr const char* kDailyFile = "daily.txt";
+constexpr const char* kDailyScratchFile = "daily.tmp";

@@ -6,11 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "game/daily.h"
 #include "game/rules.h"
 #include "game/view.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/numtext.h"
+#include "platform/replay_record.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -38,7 +40,17 @@ void GameOver(uint16_t score) {
     FailurePlace place{"GameOver"};
     DrawGameOver();
     ConsoleReadLine();
-    MergeScore(score);
+    // A replay stores nothing; a game of the day goes into the day's table.
+    switch (CurrentRunMode()) {
+        case RunMode::Record:
+            MergeScore(score);
+            break;
+        case RunMode::Daily:
+            MergeDailyScore(score, CurrentRun().day);
+            break;
+        case RunMode::Play:
+            break;
+    }
 }
 
 void MergeScore(uint16_t score) {

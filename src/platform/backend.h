@@ -29,6 +29,12 @@ void BackendWait(int64_t untilMicros);
 int64_t BackendNowMicros();
 // A seed taken from the clock, for Randomize.
 uint32_t BackendClockSeed();
+// Today's date as days since 1970-01-01 in UTC, for the game of the day.
+uint32_t BackendDayUtc();
+// Keeps the text of the run of a game that just ended where the player can
+// send it on (the desktop: the file kLastRunFile in the game's folder, saved
+// whole or not at all; a failure is passed over). Called by KeepRun.
+void BackendKeepRun(std::string_view runText);
 // Writes to the console (standard error on the desktop).
 void BackendConsoleWrite(std::string_view text);
 // Reads one line from standard input and discards it; used when no window is

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/replay_record.h"
 
 namespace {
 
@@ -33,7 +34,12 @@ void Delay(uint16_t units) {
 }
 
 void Randomize() {
-    RandomSeed(BackendClockSeed());
+    // A replay and a game of the day play with their given seed.
+    RandomSeed(RunSeed(BackendClockSeed()));
+}
+
+uint32_t DayUtc() {
+    return BackendDayUtc();
 }
 
 void RandomSeed(uint32_t seed) {

@@ -13,8 +13,12 @@ constexpr int kDelayUnitMicros = 10;
 // tick.
 void Delay(uint16_t units);
 
-// Seeds the random generator from the clock. Called at the start of each game.
+// Seeds the random generator from the clock (a replay's or a game of the
+// day's own seed in those modes) and starts the game's record. Called at the
+// start of each game.
 void Randomize();
+// Today's date as days since 1970-01-01 in UTC; for the game of the day.
+uint32_t DayUtc();
 // Seeds the generator with a fixed value; for tests and replays.
 void RandomSeed(uint32_t seed);
 // A uniform whole number from 0 to n - 1 (0 when n is 0).

@@ -6,6 +6,7 @@
 #include "game/level.h"
 #include "game/view.h"
 #include "platform/arena.h"
+#include "platform/replay_record.h"
 #include "platform/runtime.h"
 #include "platform/timing.h"
 #include "screen/game_screen.h"
@@ -17,6 +18,8 @@ void StartGame() {
     Randomize();
     DrawGameScreen();
     LoadSettings();
+    // A replay or a game of the day plays at its own speed and labyrinth.
+    RunSettings(Program.Labyrinth, Program.SpeedLevel);
 
     // Everything of the game comes after the mark; the board is not cleared
     // here, the level set-up fills every cell.
@@ -25,6 +28,7 @@ void StartGame() {
     LoadLevel(*Program.GameBoard, Program.Labyrinth, Program.Head, Program.Tail);
     DrawBoard(*Program.GameBoard);
     RunGame(Program.Head, Program.Tail, *Program.GameBoard, Program.SpeedLevel, 0);
+    KeepRun();
 
     // The board and every snake node still alive go at once.
     ReleaseHeap(Program.HeapMark);

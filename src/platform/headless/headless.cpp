@@ -16,6 +16,8 @@
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/replay_record.h"
+#include "platform/run_file.h"
 #include "platform/timing.h"
 
 namespace {
@@ -38,6 +40,7 @@ struct HeadlessState {
     int screenHeight = kScreenHeight;
     int failCode = grOk;
     uint32_t clockSeed = 1;
+    uint32_t day = kHeadlessDay;
     int fileSteps = 0;
     int fileStepBudget = -1;  // steps left before the kill; negative: no kill
     // The picture as a display would hold it after the shows so far.
@@ -165,6 +168,18 @@ uint32_t BackendClockSeed() {
     return gState.clockSeed;
 }
 
+void HeadlessSetDay(uint32_t day) {
+    gState.day = day;
+}
+
+uint32_t BackendDayUtc() {
+    return gState.day;
+}
+
+void BackendKeepRun(std::string_view runText) {
+    SaveWholeFile(kLastRunFile, kLastRunScratchFile, std::string(runText) + "\n");
+}
+
 void BackendConsoleWrite(std::string_view text) {
     gState.console.append(text);
 }
@@ -192,6 +207,7 @@ void HeadlessReset() {
     ClearKeyboard();
     SetHeapLimit(kDefaultHeapLimit);
     RandomSeed(1);
+    SetRunMode(RunMode::Record);
 }
 
 void HeadlessSetScreenHeight(int height) {

@@ -45,6 +45,7 @@ constexpr Keystroke Char(char c) {
 
 // Starts a fresh run: 640 x 480 screen, clock at 0, no keys, empty console,
 // graphics closed, keyboard queue empty, heap released, random seed 1,
+// games recorded (RunMode::Record),
 // virtual-time limit one hour. Call at the start of every test.
 void HeadlessReset();
 // The height of the screen initgraph opens: 480, 350 or 200 rows.
@@ -67,6 +68,10 @@ void HeadlessStdinLines(int lines);
 int HeadlessStdinLinesLeft();
 // The value BackendClockSeed gives, and so the seed Randomize uses (1 after a reset).
 void HeadlessSetClockSeed(uint32_t seed);
+// The day BackendDayUtc gives (days since 1970-01-01; kHeadlessDay, 2024-10-04,
+// after a reset).
+constexpr uint32_t kHeadlessDay = 20000;
+void HeadlessSetDay(uint32_t day);
 // The virtual clock, in microseconds; and the limit that throws VirtualTimeout.
 int64_t HeadlessNow();
 void HeadlessSetTimeLimit(int64_t micros);

@@ -9,11 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/replay_record.h"
+#include "platform/run_file.h"
 #include "platform/runtime.h"
 #include "platform/sdl/display_wait.h"
 #include "platform/sdl/gamepads.h"
@@ -219,6 +222,14 @@ uint32_t BackendClockSeed() {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<uint32_t>(now.tv_sec) * 1000003u ^ static_cast<uint32_t>(now.tv_nsec);
+}
+
+uint32_t BackendDayUtc() {
+    return static_cast<uint32_t>(std::time(nullptr) / 86400);
+}
+
+void BackendKeepRun(std::string_view runText) {
+    SaveWholeFile(kLastRunFile, kLastRunScratchFile, std::string(runText) + "\n");
 }
 
 void BackendConsoleWrite(std::string_view text) {

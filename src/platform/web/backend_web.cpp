@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string_view>
 
@@ -102,6 +103,13 @@ int64_t BackendNowMicros() {
 uint32_t BackendClockSeed() {
     return static_cast<uint32_t>(WebClockSeed());
 }
+
+uint32_t BackendDayUtc() {
+    return static_cast<uint32_t>(std::time(nullptr) / 86400);
+}
+
+// The page's replay link is not made yet: the run is dropped.
+void BackendKeepRun(std::string_view) {}
 
 void BackendConsoleWrite(std::string_view text) {
     WebConsoleWrite(text.data(), static_cast<int>(text.size()));
