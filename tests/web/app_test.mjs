@@ -16,9 +16,9 @@ import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {checkNoPageErrors, checks, expect, expectFrame, expectShownPicture, kWaitMs, launch,
-        makeFrames, pageKey, pageShippedData, putStoredFile, serve, storedFile,
-        tempDir} from './lib.mjs';
+import {checkNoPageErrors, checks, expect, expectFrame, expectShownPicture, holdClock, kWaitMs,
+        launch, makeFrames, pageKey, pageShippedData, passTime, putStoredFile, serve, storedFile,
+        tempDir, testPageDir, waitForClock} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -185,6 +185,9 @@ function unzip(bytes) {
 
 const {server, url} = await serve(pageDir);
 const address = `${url}?seed=${seed}`;
+// The test build's page, whose clock the test holds (the Esc held down).
+const testServer = await serve(testPageDir(pageDir));
+const testAddress = `${testServer.url}?seed=${seed}`;
 const open = [];
 // A page of another origin that shows the game in a frame, above a long text.
 const host = http.createServer((request, response) => {
@@ -358,8 +361,9 @@ try {
         };
       }
     };
-    const {browser, page} = await openPage(address, spy);
+    const {browser, page} = await openPage(testAddress, spy);
     open.push(browser);
+    await holdClock(page);
     const button = page.getByRole('button', {name: 'Full screen'});
     await button.click();
     await page.waitForFunction(() => document.fullscreenElement === document.documentElement,
@@ -378,21 +382,24 @@ try {
     await page.waitForFunction(() => innerHeight === screen.height, null, {timeout: kWaitMs});
     await page.evaluate(() => { document.getElementById('page-note').hidden = true; });
     await expectShownPicture(page, 1, path.join(outDir, 'full-screen'));
-    // Esc held down, as the browser asks for leaving full screen, with its
-    // repeats, never reaches the game: the menu stays.
-    if (escape === 'game') {
+    // Esc held down for the hold's second on the game's clock, as the
+    // browser asks for leaving full screen, with its repeats, never reaches
+    // the game: Down, typed after it, moves the menu's highlight (an Esc
+    // before it would have ended the game). Held a millisecond less, it is a
+    // tap, which reaches the game: from the main menu it ends the game.
+    expect(escape === 'game', `the page does not keep Esc for the game in full screen (${escape})`);
+    await page.keyboard.down('Escape');
+    for (let i = 0; i < 4; i++) {
+      await passTime(page, 250);
       await page.keyboard.down('Escape');
-      for (let i = 0; i < 5; i++) {
-        await page.waitForTimeout(250);
-        await page.keyboard.down('Escape');
-      }
-      await page.keyboard.up('Escape');
-      await page.waitForTimeout(500);
-      expect(await page.evaluate(() => document.body.dataset.state) === 'playing',
-             'Esc held down to leave full screen reached the game');
     }
-    // A tap of Esc reaches the game: from the main menu it ends the game.
-    await page.keyboard.press('Escape');
+    await page.keyboard.up('Escape');
+    await page.keyboard.press('ArrowDown');
+    await showsFrame(page, menuFrame(1), 'held-escape');
+    await waitForClock(page, 'key 1');
+    await page.keyboard.down('Escape');
+    await passTime(page, 999);
+    await page.keyboard.up('Escape');
     await waitForState(page, 'ended');
     await page.evaluate(() => document.exitFullscreen());
 
@@ -711,6 +718,7 @@ try {
 } finally {
   for (const browser of open) await browser.close().catch(() => {});
   server.close();
+  testServer.server.close();
   host.close();
 }
 

@@ -7,8 +7,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {checkNoPageErrors, checks, expect, expectFrame, kWaitMs, launch, makeFrames,
-        recordFrames, serve, tempDir} from './lib.mjs';
+import {checkNoPageErrors, checks, expect, expectFrame, holdClock, launch, makeFrames, passTime,
+        serve, tempDir, testPageDir} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -63,6 +63,11 @@ const {check, finish} = checks();
 const frames = makeFrames(framesTool, dataDir, path.join(outDir, 'frames'), seed, sessions);
 const palette = new Uint8Array(fs.readFileSync(path.join(frames, 'palette.rgba')));
 const frameFile = (session, step) => path.join(frames, `${session}-${step}.frame`);
+// The main menu of fresh storage and its highlight moved down once, twice
+// and three times, for the held direction's repeats.
+const menuFrames = makeFrames(framesTool, dataDir, path.join(outDir, 'menu-frames'), seed,
+                              [{keys: ['down', 'down', 'down']}]);
+const menuFrame = (step) => path.join(menuFrames, `0-${step}.frame`);
 
 async function tap(page, button) {
   await page.evaluate((b) => window.testPad.set(b, true), button);
@@ -105,9 +110,11 @@ async function play(page, s) {
 
 const {server, url} = await serve(pageDir);
 const address = `${url}?seed=${seed}`;
+// The test build's page, whose clock the test holds (the repeats' times);
+// served from another origin, it starts on storage of its own.
+const testServer = await serve(testPageDir(pageDir));
 const profile = tempDir('snake-web-pad-profile-');
 const browser = await launch(profile);
-await browser.addInitScript(recordFrames);
 await browser.addInitScript(standInPad);
 const page = browser.pages()[0] || await browser.newPage();
 const pageErrors = [];
@@ -126,20 +133,40 @@ try {
     await play(page, 1);
   });
 
-  await check('a held d-pad direction repeats as a held key does', async () => {
-    // In the menu: Down held moves the highlight on and on, one per repeat.
-    await page.evaluate(() => { window.testFrames = []; });
+  await check('a held d-pad direction repeats as a held key does: first after half a second ' +
+              'of the game\'s clock, then every 92 ms, until released', async () => {
+    // In the menu on the held clock, Down held moves the highlight once at
+    // once and then once at each repeat; a key typed at each moment just
+    // before a repeat is due shows that none came early.
+    await page.goto(`${testServer.url}?seed=${seed}`);
+    await expectFrame(page, menuFrame(0), palette, path.join(outDir, 'repeat-0'));
+    await page.evaluate(() => window.testPad.plug());
+    await holdClock(page);
+    const shows = (step, report) => expectFrame(page, menuFrame(step), palette,
+                                                path.join(outDir, `repeat-${report}`));
     await page.evaluate((b) => window.testPad.set(b, true), kButton.down);
-    const start = Date.now();
-    await page.waitForFunction(() => window.testFrames.length >= 4, null, {timeout: kWaitMs});
+    await shows(1, 'pressed');
+    await passTime(page, 499);
+    await page.keyboard.press('ArrowUp');
+    await shows(0, 'before-delay');
+    await passTime(page, 1);
+    await shows(1, 'first-repeat');
+    await passTime(page, 91);
+    await page.keyboard.press('ArrowDown');
+    await shows(2, 'before-period');
+    await passTime(page, 1);
+    await shows(3, 'second-repeat');
     await page.evaluate((b) => window.testPad.set(b, false), kButton.down);
-    expect(Date.now() - start >= 500, 'the repeats came before the repeat delay');
+    await passTime(page, 1000);
+    await page.keyboard.press('ArrowUp');
+    await shows(2, 'released');
   });
 
   await checkNoPageErrors(check, pageErrors);
 } finally {
   await browser.close().catch(() => {});
   server.close();
+  testServer.server.close();
   fs.rmSync(profile, {recursive: true, force: true});
 }
 

@@ -1,17 +1,32 @@
 // A game on the page pauses while the page is hidden, as after "p": the
 // canvas stays as it was, through the page being shown again, until a
 // direction key, which the snake then follows; on the menu a hidden page
-// changes nothing. Environment as browser_test.mjs (SNAKE_WEB_FRAMES unused).
+// changes nothing. Played on the test build's page (SNAKE_WEB_TEST_PAGE, or
+// web-test beside SNAKE_WEB_PAGE) with its clock held: each tick passes when
+// the test grants it, and a key the pause ignores, typed and taken in a tick,
+// shows that nothing else happened. Environment as browser_test.mjs.
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {checkNoPageErrors, checks, expect, kWaitMs, launch, recordFrames, serve, tempDir} from './lib.mjs';
+import {advance, canvasHash, checkNoPageErrors, checks, expect, expectFrame, framesIn, holdClock,
+        launch, makeFrames, pictureHash, frameRgba, serve, tempDir, testPageDir,
+        waitForClock} from './lib.mjs';
 
-const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
+const pageDir = testPageDir(path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web'));
+const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
+const dataDir = process.env.SNAKE_DATA || 'data';
 const outDir = path.resolve(process.env.WEB_OUT || tempDir('snake-web-out-'), 'hidden');
 fs.mkdirSync(outDir, {recursive: true});
+const seed = 1;
 
 const {check, finish} = checks();
+
+// The main menu, the board after Enter, and the ticks of a game steered
+// down (into a wall of the shipped labyrinth, many ticks later).
+const frames = framesIn(makeFrames(framesTool, dataDir, path.join(outDir, 'frames'), seed,
+                                   [{keys: ['enter', 'down']}]));
+const tick = (k) => path.join(outDir, 'frames', `0-2-t${k}.frame`);
+const hashOf = (file) => pictureHash(frameRgba(fs.readFileSync(file), frames.palette));
 
 // The page hidden (another tab in front) or shown again, as the browser
 // tells it.
@@ -24,60 +39,65 @@ function setHidden(page, hidden) {
   }, hidden);
 }
 
-// Frames the page put on its canvas since the last call.
-function framesSince(page) {
-  return page.evaluate(() => window.testFrames.splice(0).length);
+async function showsFrame(page, file, report) {
+  await expectFrame(page, file, frames.palette, path.join(outDir, report));
 }
-
-async function newFrames(page) {
-  await page.waitForFunction(() => window.testFrames.length > 0, null, {timeout: kWaitMs});
-  return framesSince(page);
-}
-
-// Waits `ms`, which is at least a few ticks at every speed (190 ms at most).
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const {server, url} = await serve(pageDir);
 const profile = tempDir('snake-web-hidden-profile-');
 const browser = await launch(profile);
-await browser.addInitScript(recordFrames);
 const page = browser.pages()[0] || await browser.newPage();
 const pageErrors = [];
 page.on('pageerror', (error) => pageErrors.push(error.message));
 
 try {
-  await check('a page hidden on the menu changes nothing: the game then moves at once',
+  await check('a page hidden on the menu changes nothing: the game then moves at each tick',
               async () => {
-    await page.goto(`${url}?seed=1`);
-    await page.waitForFunction(() => window.testFrames.length > 0, null, {timeout: kWaitMs});
+    expect(fs.existsSync(tick(4)), 'the frame maker\'s game ends before its fourth tick');
+    await page.goto(`${url}?seed=${seed}`);
+    await showsFrame(page, frames.file(0, 0), 'menu');
+    await holdClock(page);
     await setHidden(page, true);
     await setHidden(page, false);
-    await framesSince(page);
     await page.keyboard.press('Enter');
-    await newFrames(page);
-    await page.keyboard.press('ArrowRight');
-    await newFrames(page);
-    await pause(600);
-    expect(await framesSince(page) >= 2, 'the snake does not move on its own');
+    await waitForClock(page, 'key 1');
+    await showsFrame(page, frames.file(0, 1), 'board');
+    await page.keyboard.press('ArrowDown');
+    await waitForClock(page, 'tick 1');
+    await showsFrame(page, tick(1), 'tick-1');
+    for (const k of [2, 3]) {
+      await advance(page);
+      await showsFrame(page, tick(k), `tick-${k}`);
+    }
   });
 
-  await check('hidden during a game: nothing moves, shown again: still nothing, until Down',
-              async () => {
+  await check('hidden during a game: the tick under way ends, then nothing moves; shown again: ' +
+              'still nothing, until Right', async () => {
     await setHidden(page, true);
-    // The tick under way may still be shown; then nothing.
-    await pause(400);
-    await framesSince(page);
-    await pause(1500);
-    expect(await framesSince(page) === 0, 'the canvas changed while the page was hidden');
+    // Tick 3 ends: the game sees the page hidden and waits for a key.
+    await advance(page, 1, 'key');
+    await showsFrame(page, tick(3), 'hidden');
+    // A key the pause ignores ends its wait for one tick; the game still stands.
+    await page.keyboard.press('x');
+    await waitForClock(page, 'tick 4');
+    await advance(page, 1, 'key');
+    await showsFrame(page, tick(3), 'hidden-after-x');
     await page.screenshot({path: path.join(outDir, 'paused.png')});
     await setHidden(page, false);
-    await pause(1000);
-    expect(await framesSince(page) === 0, 'the canvas changed once the page was shown again');
-    await page.keyboard.press('ArrowDown');
-    await newFrames(page);
-    await pause(600);
-    expect(await framesSince(page) >= 2, 'the snake does not go on after Down');
-    await page.screenshot({path: path.join(outDir, 'after-down.png')});
+    await page.keyboard.press('x');
+    await waitForClock(page, 'tick 5');
+    await advance(page, 1, 'key');
+    await showsFrame(page, tick(3), 'shown-after-x');
+    // Right: the tick that takes it in, then a move to the right, not on down.
+    await page.keyboard.press('ArrowRight');
+    await waitForClock(page, 'tick 6');
+    await advance(page);
+    const moved = await canvasHash(page);
+    expect(moved !== hashOf(tick(3)), 'the snake does not move after Right');
+    expect(moved !== hashOf(tick(4)), 'the snake went on down after Right');
+    await advance(page);
+    expect(await canvasHash(page) !== moved, 'the snake does not go on after Right');
+    await page.screenshot({path: path.join(outDir, 'after-right.png')});
   });
 
   await checkNoPageErrors(check, pageErrors);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A browser test that cannot run fails, naming what is missing: no page
-# folder set, a page folder without the built page, no node on PATH, no
-# Chromium. Usage: missing_page_test.sh RUN_BROWSER_TEST_SH
+# folder set (the shipped page's or its test build's), a page folder without
+# the built page, no node on PATH, no Chromium. Usage: missing_page_test.sh RUN_BROWSER_TEST_SH
 set -uo pipefail
 runner="$1"
 work="$(mktemp -d)"
@@ -25,9 +25,16 @@ expect_failure() {
 mkdir -p "$work/page" "$work/bin"
 : >"$work/page/index.html"
 : >"$work/page/snake.js"
-expect_failure "SNAKE_WEB_PAGE is empty" SNAKE_WEB_PAGE=
-expect_failure "$work/page/snake.wasm" SNAKE_WEB_PAGE="$work/page"
-expect_failure "$work/nowhere/index.html" SNAKE_WEB_PAGE="$work/nowhere"
+mkdir -p "$work/whole"
+: >"$work/whole/index.html"
+: >"$work/whole/snake.js"
+: >"$work/whole/snake.wasm"
+expect_failure "SNAKE_WEB_PAGE is empty" SNAKE_WEB_PAGE= SNAKE_WEB_TEST_PAGE="$work/whole"
+expect_failure "$work/page/snake.wasm" SNAKE_WEB_PAGE="$work/page" SNAKE_WEB_TEST_PAGE="$work/whole"
+expect_failure "$work/nowhere/index.html" SNAKE_WEB_PAGE="$work/nowhere" SNAKE_WEB_TEST_PAGE="$work/whole"
+# The test build's page, whose clock the tests hold.
+expect_failure "SNAKE_WEB_TEST_PAGE is empty" SNAKE_WEB_PAGE="$work/whole" SNAKE_WEB_TEST_PAGE=
+expect_failure "$work/page/snake.wasm" SNAKE_WEB_PAGE="$work/whole" SNAKE_WEB_TEST_PAGE="$work/page"
 # A PATH with the shell and its path tools alone: neither node nor Chromium.
 for tool in bash dirname basename; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
 expect_failure "node (Debian package nodejs)" PATH="$work/bin" CHROMIUM= SNAKE_WEB_PAGE="$work/page"

@@ -2,7 +2,8 @@
 # Runs one browser test script with node once everything it needs is there;
 # otherwise fails, naming what is missing, so that a run meant to test the
 # page never passes without it. Needs SNAKE_WEB_PAGE (the built page's
-# folder) in the environment, as CMake passes it.
+# folder) and SNAKE_WEB_TEST_PAGE (its test build's, whose clock the tests
+# hold) in the environment, as CMake passes them.
 # Usage: run_browser_test.sh SCRIPT.mjs
 set -uo pipefail
 script="$1"
@@ -15,14 +16,16 @@ chromium="${CHROMIUM:-}"
 [ -n "$chromium" ] && [ -x "$chromium" ] || missing+=("Chromium (Debian package chromium, or CHROMIUM naming one)")
 [ -f "$here/node_modules/playwright-core/package.json" ] ||
     missing+=("the npm package playwright-core in $here/node_modules (cd tests/web && npm ci)")
-page="${SNAKE_WEB_PAGE:-}"
-if [ -z "$page" ]; then
-    missing+=("the built page: SNAKE_WEB_PAGE is empty (configure with the release preset)")
-else
+for variable in SNAKE_WEB_PAGE SNAKE_WEB_TEST_PAGE; do
+    page="${!variable:-}"
+    if [ -z "$page" ]; then
+        missing+=("the built page: $variable is empty (configure with the release preset)")
+        continue
+    fi
     for file in index.html snake.js snake.wasm; do
         [ -f "$page/$file" ] || missing+=("the built page's $page/$file (scripts/web --build-only, which needs Emscripten)")
     done
-fi
+done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "FAIL: $(basename "$script") cannot run; missing:" >&2
     for thing in "${missing[@]}"; do echo "  $thing" >&2; done

@@ -1,6 +1,7 @@
 // The browser backend's services: the screen on the page's canvas (canvas.h),
-// keys from the page's listener, the waits (wait.h), the page's clock, its
-// console, and the end of the game told to the page.
+// keys from the page's listener, the waits (wait.h), the page's clock (in the
+// test build the one a browser test may hold, test_clock.h), its console, and
+// the end of the game told to the page.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/web/canvas.h"
 #include "platform/web/dom_keys.h"
+#include "platform/web/test_clock.h"
 #include "platform/web/wait.h"
 
 // The page's side, in the module's set-up script (web_module.js).
@@ -60,6 +62,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyUp() {
     return 1;
 }
 
+// Called by the page for the game's clock in milliseconds (the times of its
+// keys: how long Esc was held).
+extern "C" EMSCRIPTEN_KEEPALIVE double WebNowMs() {
+    return static_cast<double>(BackendNowMicros()) / 1000.0;
+}
+
 // Called by the page when it is hidden (another tab, a minimised browser).
 extern "C" EMSCRIPTEN_KEEPALIVE void WebHidden() {
     MarkLookAway();
@@ -85,6 +93,9 @@ void BackendWait(int64_t untilMicros) {
 }
 
 int64_t BackendNowMicros() {
+#ifdef SNAKE_TEST_HOOKS
+    if (TestClockHeld()) return TestClockNowMicros();
+#endif
     return static_cast<int64_t>(emscripten_get_now() * 1000.0);
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/web/test_clock.h"
 
 // The page's side (web_module.js): the one timer, armed for whole
 // milliseconds (re-arming replaces it); whether it is still to fire; and a
@@ -75,6 +76,12 @@ void LearnLateness(int64_t now) {
 }  // namespace
 
 void WaitUntil(int64_t untilMicros) {
+#ifdef SNAKE_TEST_HOOKS
+    if (TestClockHeld()) {
+        TestClockWait(untilMicros);
+        return;
+    }
+#endif
     if (untilMicros == INT64_MAX) {
         // A key wait costs nothing: the page wakes it with the key.
         if (QueuedKeystrokes() == 0) Sleep(-1);

@@ -11,5 +11,7 @@
 // earlier (the caller loops until its deadline). INT64_MAX waits for a key
 // only and costs nothing while it waits. A deadline already passed (a poll)
 // still yields one turn of the event loop, where the page's events come in,
-// unless the page had one less than a millisecond ago. Called by BackendWait.
+// unless the page had one less than a millisecond ago. In the test build, once
+// a browser test holds the clock, the held clock's wait (TestClockWait) in its
+// place. Called by BackendWait.
 void WaitUntil(int64_t untilMicros);

@@ -18,7 +18,7 @@ var snakeState = {
     channel: null,
     running: false,
     console: '',
-    // When Esc went down under the keyboard lock (performance.now()), until it
+    // When Esc went down under the keyboard lock (snakeNowMs()), until it
     // comes up; undefined otherwise.
     escapeDown: undefined,
 };
@@ -100,6 +100,11 @@ function snakeType(key, code, modifiers) {
 // a tap, when it comes up within this many milliseconds, and a hold never.
 var kEscapeTapMs = 1000;
 
+// The game's clock in milliseconds, which times the keys as it times the game.
+function snakeNowMs() {
+    return Module['_WebNowMs']();
+}
+
 // True while the page is in full screen with Esc kept for it by the lock.
 function snakeEscapeLocked() {
     return document.body.dataset.escape === 'game' && document.fullscreenElement !== null;
@@ -110,7 +115,7 @@ function snakeKeyDown(event) {
     if (event.key === 'Escape' && (snakeState.escapeDown !== undefined || snakeEscapeLocked())) {
         event.preventDefault();
         if (!event.repeat && snakeState.escapeDown === undefined) {
-            snakeState.escapeDown = performance.now();
+            snakeState.escapeDown = snakeNowMs();
         }
         return;
     }
@@ -124,7 +129,7 @@ function snakeKeyDown(event) {
 function snakeKeyUp(event) {
     if (!snakeState.running) return;
     if (event.key === 'Escape' && snakeState.escapeDown !== undefined) {
-        var held = performance.now() - snakeState.escapeDown;
+        var held = snakeNowMs() - snakeState.escapeDown;
         snakeState.escapeDown = undefined;
         if (held < kEscapeTapMs) snakeType('Escape', event.code || 'Escape', 0);
         return;
