@@ -3,229 +3,246 @@
 // the page lacks the keyboard (in another site's frame, say), keys that never
 // scroll a page around it, the one request to keep the storage, and the
 // service worker that keeps the page for offline play (sw.js).
-'use strict';
+import {check, gameName, names} from './file_checks.js';
+import {offeredLabyrinths, readFiles, takeFiles} from './page_files.js';
+import {isZip, read, write} from './zip.js';
 
-const snakeTools = (() => {
-  const names = snakeFileChecks.names;
-  let canvas = null;
-  let folder = null;
-  let noteTimer = 0;
+const kArchive = 'wriggle-files.zip';
+let canvas = null;
+// True once the game's folder is open.
+let folderOpen = false;
+let noteTimer = 0;
 
-  function element(id) {
-    return document.getElementById(id);
+function element(id) {
+  return document.getElementById(id);
+}
+
+// A plain message at the foot of the page, for a while.
+function note(text) {
+  const box = element('page-note');
+  box.textContent = text;
+  box.hidden = false;
+  clearTimeout(noteTimer);
+  noteTimer = setTimeout(() => {
+    box.hidden = true;
+  }, 30000);
+}
+
+// ---- Full screen ----
+
+const kLockedNote =
+  'In full screen a tap of Esc goes to the game: hold Esc down to leave ' + 'full screen.';
+const kUnlockedNote =
+  'In full screen this browser keeps Esc for itself: Esc leaves full ' +
+  "screen, and the game's Esc works again outside it.";
+
+async function fullScreen() {
+  if (document.fullscreenElement) {
+    await document.exitFullscreen();
+    return;
   }
-
-  // A plain message at the foot of the page, for a while.
-  function note(text) {
-    const box = element('page-note');
-    box.textContent = text;
-    box.hidden = false;
-    clearTimeout(noteTimer);
-    noteTimer = setTimeout(() => { box.hidden = true; }, 30000);
+  const page = document.documentElement;
+  if (!document.fullscreenEnabled || !page.requestFullscreen) {
+    note(
+      window.top !== window
+        ? 'The site that shows this game does not let it use full screen.'
+        : 'This browser does not show pages in full screen.',
+    );
+    return;
   }
-
-  // ---- Full screen ----
-
-  const kLockedNote = 'In full screen a tap of Esc goes to the game: hold Esc down to leave ' +
-                      'full screen.';
-  const kUnlockedNote = 'In full screen this browser keeps Esc for itself: Esc leaves full ' +
-                        'screen, and the game\'s Esc works again outside it.';
-
-  async function fullScreen() {
-    if (document.fullscreenElement) {
-      await document.exitFullscreen();
-      return;
+  try {
+    await page.requestFullscreen({navigationUI: 'hide'});
+  } catch {
+    note('The browser did not show the game in full screen.');
+    return;
+  }
+  let locked = false;
+  if (navigator.keyboard && navigator.keyboard.lock) {
+    try {
+      await navigator.keyboard.lock(['Escape']);
+      locked = true;
+    } catch {
+      locked = false;
     }
-    const page = document.documentElement;
-    if (!document.fullscreenEnabled || !page.requestFullscreen) {
-      note(window.top !== window
-               ? 'The site that shows this game does not let it use full screen.'
-               : 'This browser does not show pages in full screen.');
-      return;
+  }
+  document.body.dataset.escape = locked ? 'game' : 'browser';
+  note(locked ? kLockedNote : kUnlockedNote);
+}
+
+function fullScreenChanged() {
+  const on = document.fullscreenElement === document.documentElement;
+  element('full-screen').setAttribute('aria-pressed', String(on));
+  if (!on && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+}
+
+// ---- Keyboard focus ----
+
+// "Click to play" covers the picture while the game plays without the
+// keyboard; a click or tap anywhere on the page takes it.
+function showFocus() {
+  const cover = element('focus-cover');
+  const hidden = document.hasFocus() || document.body.dataset.state !== 'playing' || canvas.hidden;
+  if (cover.hidden !== hidden) cover.hidden = hidden;
+}
+
+// The keys that scroll a page, kept from scrolling a page that holds this
+// one (a key the game takes is kept already; this also covers the times
+// the game does not run). Space and Enter still press a focused button.
+const kScrollKeys = new Set([
+  'ArrowUp',
+  'ArrowDown',
+  'ArrowLeft',
+  'ArrowRight',
+  'PageUp',
+  'PageDown',
+  'Home',
+  'End',
+  ' ',
+]);
+function keepScrollKeys(event) {
+  if (event.ctrlKey || event.altKey || event.metaKey || !kScrollKeys.has(event.key)) return;
+  if (event.key === ' ' && event.target instanceof HTMLButtonElement) return;
+  event.preventDefault();
+}
+
+// ---- The player's files ----
+
+// The help page stays out of the archive: the page's speaks of the browser
+// and the desktop's of the desktop, and each side keeps its own.
+function saveFiles() {
+  const carried = names.filter((name) => name !== 'help.txt');
+  const held = readFiles(carried);
+  const files = carried.filter((name) => held[name]).map((name) => ({name, bytes: held[name]}));
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([write(files)], {type: 'application/zip'}));
+  link.download = kArchive;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  note(
+    `${kArchive} holds ${files.map((file) => file.name).join(', ')}. Unpack it into ` +
+      "the game's directory on a desktop, or load it into the page in another browser.",
+  );
+}
+
+// The files of `list` (File objects), a zip archive's entries in its place;
+// resolves to {files: [{name, bytes}], refused: [text]}.
+async function unpack(list) {
+  const files = [];
+  const refused = [];
+  for (const file of list) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (!isZip(bytes) && !/\.zip$/i.test(file.name)) {
+      files.push({name: file.name, bytes});
+      continue;
     }
     try {
-      await page.requestFullscreen({navigationUI: 'hide'});
+      const entries = (await read(bytes)).filter((entry) => gameName(entry.name));
+      if (entries.length === 0) refused.push(`${file.name} holds none of the game's files`);
+      files.push(...entries);
     } catch (error) {
-      note('The browser did not show the game in full screen.');
-      return;
+      refused.push(`${file.name} ${error.message}`);
     }
-    let locked = false;
-    if (navigator.keyboard && navigator.keyboard.lock) {
-      try {
-        await navigator.keyboard.lock(['Escape']);
-        locked = true;
-      } catch (error) {
-        locked = false;
-      }
-    }
-    document.body.dataset.escape = locked ? 'game' : 'browser';
-    note(locked ? kLockedNote : kUnlockedNote);
   }
+  return {files, refused};
+}
 
-  function fullScreenChanged() {
-    const on = document.fullscreenElement === document.documentElement;
-    element('full-screen').setAttribute('aria-pressed', String(on));
-    if (!on && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+async function loadFiles(list) {
+  if (list.length === 0) return;
+  if (!folderOpen) {
+    note('The files can be loaded once the game has started in this tab.');
+    return;
   }
-
-  // ---- Keyboard focus ----
-
-  // "Click to play" covers the picture while the game plays without the
-  // keyboard; a click or tap anywhere on the page takes it.
-  function showFocus() {
-    const cover = element('focus-cover');
-    const hidden = document.hasFocus() || document.body.dataset.state !== 'playing' ||
-                   canvas.hidden;
-    if (cover.hidden !== hidden) cover.hidden = hidden;
+  const {files, refused} = await unpack(list);
+  const checked = check(files, readFiles(names), offeredLabyrinths());
+  refused.push(...checked.refused);
+  if (refused.length > 0) {
+    note(`Nothing was loaded: ${refused.join('; ')}.`);
+    return;
   }
+  const taken = Object.keys(checked.take);
+  try {
+    await takeFiles(checked.take);
+  } catch {
+    note("The browser's storage refused the files (it may be full); nothing was changed.");
+    return;
+  }
+  note(`Loaded ${taken.join(', ')}; the game reads them from its next screen on.`);
+}
 
-  // The keys that scroll a page, kept from scrolling a page that holds this
-  // one (a key the game takes is kept already; this also covers the times
-  // the game does not run). Space and Enter still press a focused button.
-  const kScrollKeys = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp',
-                               'PageDown', 'Home', 'End', ' ']);
-  function keepScrollKeys(event) {
-    if (event.ctrlKey || event.altKey || event.metaKey || !kScrollKeys.has(event.key)) return;
-    if (event.key === ' ' && event.target instanceof HTMLButtonElement) return;
+// A link that opens the page in a tab of its own, after the message `box`.
+export function offerOwnTab(box) {
+  const link = document.createElement('a');
+  link.href = window.location.href;
+  link.target = '_blank';
+  link.rel = 'noopener';
+  link.textContent = 'Open the game in a tab of its own';
+  link.style.color = '#8cf';
+  box.appendChild(document.createElement('br'));
+  box.appendChild(link);
+}
+
+// ---- Start ----
+
+// At once: the tool bar, the focus cover, the keys, the service worker.
+export function start(screen) {
+  canvas = screen;
+  element('full-screen').addEventListener('click', fullScreen);
+  element('save-files').addEventListener('click', saveFiles);
+  const picker = element('file-picker');
+  element('load-files').addEventListener('click', () => picker.click());
+  picker.addEventListener('change', () => {
+    loadFiles(Array.from(picker.files));
+    picker.value = '';
+  });
+  // A tool button gives the keyboard back to the game once it is used.
+  element('page-tools').addEventListener('click', (event) => {
+    if (event.target instanceof HTMLButtonElement) event.target.blur();
+  });
+  document.addEventListener('dragover', (event) => {
     event.preventDefault();
-  }
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    loadFiles(Array.from(event.dataTransfer.files));
+  });
+  document.addEventListener('fullscreenchange', fullScreenChanged);
 
-  // ---- The player's files ----
+  document.addEventListener('pointerdown', () => window.focus());
+  window.addEventListener('focus', showFocus);
+  window.addEventListener('blur', showFocus);
+  const shown = new MutationObserver(showFocus);
+  shown.observe(document.body, {attributeFilter: ['data-state']});
+  shown.observe(canvas, {attributeFilter: ['hidden']});
+  window.addEventListener('keydown', keepScrollKeys);
 
-  // The help page stays out of the archive: the page's speaks of the browser
-  // and the desktop's of the desktop, and each side keeps its own.
-  function saveFiles() {
-    const carried = names.filter((name) => name !== 'help.txt');
-    const held = folder.read(carried);
-    const files = carried.filter((name) => held[name]).map((name) => ({name, bytes: held[name]}));
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([snakeZip.write(files)], {type: 'application/zip'}));
-    link.download = 'snake-files.zip';
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    note(`snake-files.zip holds ${files.map((file) => file.name).join(', ')}. Unpack it into ` +
-         'the game\'s directory on a desktop, or load it into the page in another browser.');
-  }
-
-  // The files of `list` (File objects), a zip archive's entries in its place;
-  // resolves to {files: [{name, bytes}], refused: [text]}.
-  async function unpack(list) {
-    const files = [];
-    const refused = [];
-    for (const file of list) {
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      if (!snakeZip.isZip(bytes) && !/\.zip$/i.test(file.name)) {
-        files.push({name: file.name, bytes});
-        continue;
-      }
-      try {
-        const entries = (await snakeZip.read(bytes)).filter((entry) => {
-          return snakeFileChecks.gameName(entry.name);
-        });
-        if (entries.length === 0) refused.push(`${file.name} holds none of the game's files`);
-        files.push(...entries);
-      } catch (error) {
-        refused.push(`${file.name} ${error.message}`);
-      }
-    }
-    return {files, refused};
-  }
-
-  async function loadFiles(list) {
-    if (list.length === 0) return;
-    if (!folder) {
-      note('The files can be loaded once the game has started in this tab.');
-      return;
-    }
-    const {files, refused} = await unpack(list);
-    const checked = snakeFileChecks.check(files, folder.read(names), folder.labyrinths());
-    refused.push(...checked.refused);
-    if (refused.length > 0) {
-      note(`Nothing was loaded: ${refused.join('; ')}.`);
-      return;
-    }
-    const taken = Object.keys(checked.take);
-    folder.take(checked.take, (error) => {
-      note(error ? 'The browser\'s storage refused the files (it may be full); nothing was ' +
-                       'changed.'
-                 : `Loaded ${taken.join(', ')}; the game reads them from its next screen on.`);
+  if ('serviceWorker' in navigator) {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').catch(() => {});
     });
   }
+}
 
-  // A link that opens the page in a tab of its own, after the message `box`.
-  function offerOwnTab(box) {
-    const link = document.createElement('a');
-    link.href = window.location.href;
-    link.target = '_blank';
-    link.rel = 'noopener';
-    link.textContent = 'Open the game in a tab of its own';
-    link.style.color = '#8cf';
-    box.appendChild(document.createElement('br'));
-    box.appendChild(link);
-  }
+// Once this tab has the game's turn: the browser is asked, once, to keep
+// the page's storage when it runs short of space.
+export function playing() {
+  element('page-tools').hidden = false;
+  const storage = navigator.storage;
+  if (!storage || !storage.persist) return;
+  storage
+    .persisted()
+    .then((kept) => kept || storage.persist())
+    .then((kept) => {
+      document.body.dataset.storage = kept ? 'kept' : 'best-effort';
+    })
+    .catch(() => {});
+}
 
-  // ---- Start ----
-
-  // At once: the tool bar, the focus cover, the keys, the service worker.
-  function start(screen) {
-    canvas = screen;
-    element('full-screen').addEventListener('click', fullScreen);
-    element('save-files').addEventListener('click', saveFiles);
-    const picker = element('file-picker');
-    element('load-files').addEventListener('click', () => picker.click());
-    picker.addEventListener('change', () => {
-      loadFiles(Array.from(picker.files));
-      picker.value = '';
-    });
-    // A tool button gives the keyboard back to the game once it is used.
-    element('page-tools').addEventListener('click', (event) => {
-      if (event.target instanceof HTMLButtonElement) event.target.blur();
-    });
-    document.addEventListener('dragover', (event) => {
-      event.preventDefault();
-      event.dataTransfer.dropEffect = 'copy';
-    });
-    document.addEventListener('drop', (event) => {
-      event.preventDefault();
-      loadFiles(Array.from(event.dataTransfer.files));
-    });
-    document.addEventListener('fullscreenchange', fullScreenChanged);
-
-    document.addEventListener('pointerdown', () => window.focus());
-    window.addEventListener('focus', showFocus);
-    window.addEventListener('blur', showFocus);
-    const shown = new MutationObserver(showFocus);
-    shown.observe(document.body, {attributeFilter: ['data-state']});
-    shown.observe(canvas, {attributeFilter: ['hidden']});
-    window.addEventListener('keydown', keepScrollKeys);
-
-    if ('serviceWorker' in navigator) {
-      window.addEventListener('load', () => {
-        navigator.serviceWorker.register('sw.js').catch(() => {});
-      });
-    }
-  }
-
-  // Once this tab has the game's turn: the browser is asked, once, to keep
-  // the page's storage when it runs short of space.
-  function playing() {
-    element('page-tools').hidden = false;
-    const storage = navigator.storage;
-    if (!storage || !storage.persist) return;
-    storage.persisted()
-        .then((kept) => kept || storage.persist())
-        .then((kept) => { document.body.dataset.storage = kept ? 'kept' : 'best-effort'; })
-        .catch(() => {});
-  }
-
-  // Once the game's folder is open: its files can be saved and loaded.
-  function ready(gameFolder) {
-    folder = gameFolder;
-    element('save-files').disabled = false;
-    element('load-files').disabled = false;
-  }
-
-  return {start, playing, ready, offerOwnTab};
-})();
+// Once the game's folder is open: its files can be saved and loaded.
+export function ready() {
+  folderOpen = true;
+  element('save-files').disabled = false;
+  element('load-files').disabled = false;
+}
