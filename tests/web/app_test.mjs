@@ -395,12 +395,16 @@ try {
     }
     await page.keyboard.up('Escape');
     await page.keyboard.press('ArrowDown');
-    await showsFrame(page, menuFrame(1), 'held-escape');
+    await showsFrame(page, menuFrame(1), 'held-escape').catch((error) => {
+      throw new Error(`after Esc held 1000 ms of the game's clock and Down: ${error.message}`);
+    });
     await waitForClock(page, 'key 1');
     await page.keyboard.down('Escape');
     await passTime(page, 999);
     await page.keyboard.up('Escape');
-    await waitForState(page, 'ended');
+    await waitForState(page, 'ended').catch(() => {
+      throw new Error('Esc held 999 ms of the game\'s clock, a tap, did not end the game');
+    });
     await page.evaluate(() => document.exitFullscreen());
 
     const unlocked = watched(await browser.newPage());
