@@ -26,9 +26,14 @@ export const shippedNames = () =>
     .filter((name) => name !== '.' && name !== '..');
 
 // Opens the database, made with its store and index on the first visit.
-function openStore() {
+// Another tab's connection of an older version holds the open back: the page
+// is told, held(true), and held(false) once it goes. A later version's open
+// elsewhere is handed the database: this tab closes its connection and calls
+// handedOver().
+function openStore({held, handedOver}) {
   return new Promise((resolve, reject) => {
     const request = indexedDB.open(kFolder, kStoreVersion);
+    let blocked = false;
     request.onupgradeneeded = () => {
       const made = request.result;
       const store = made.objectStoreNames.contains(kStoreName)
@@ -38,9 +43,21 @@ function openStore() {
         store.createIndex('timestamp', 'timestamp', {unique: false});
       }
     };
-    request.onsuccess = () => resolve(request.result);
+    request.onsuccess = () => {
+      const opened = request.result;
+      opened.onversionchange = () => {
+        opened.close();
+        if (db === opened) db = null;
+        handedOver();
+      };
+      if (blocked) held(false);
+      resolve(opened);
+    };
     request.onerror = () => reject(request.error);
-    request.onblocked = () => reject(new Error('the stored folder is held open'));
+    request.onblocked = () => {
+      blocked = true;
+      held(true);
+    };
   });
 }
 
@@ -248,10 +265,11 @@ export function mendEntry(bad) {
 
 // Reads the folder from IndexedDB into the page's folder. Resolves to null
 // when every entry could be used, or to the first that cannot (see
-// checkEntries); rejects when IndexedDB refuses.
-export async function loadFolder() {
+// checkEntries); rejects when IndexedDB refuses. `events` tell the page of
+// the database held by another tab and handed over to one (openStore).
+export async function loadFolder(events) {
   files().mkdir(kFolder);
-  db = await openStore();
+  db = await openStore(events);
   const entries = await readEntries();
   return checkEntries(entries) || loadEntries(entries);
 }

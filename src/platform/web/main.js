@@ -107,14 +107,51 @@ function seekTurn(held) {
   });
 }
 
-// IndexedDB refused the folder.
-function storageRefused() {
+// IndexedDB refused the folder (`error`, the cause it gave, if any).
+function storageRefused(error) {
+  if (error && error.name === 'QuotaExceededError') {
+    say(
+      'failed',
+      "The browser's storage for this page is full, or it allows the page too little room, " +
+        "so the game cannot keep its scores and settings. Free some space (the browser's " +
+        'settings for site data) and load the page again.',
+    );
+    return;
+  }
   say(
     'failed',
     'This browser does not let the page keep files (IndexedDB refused), so the game cannot ' +
       'keep its scores and settings. Private windows and some privacy settings do that.',
   );
   if (window.top !== window) offerOwnTab(message);
+}
+
+// While `held`: the stored files are held open by an older copy of the page
+// in another tab, and the game starts once that copy lets go.
+function storeHeld(held) {
+  if (held) {
+    say(
+      'waiting',
+      'An older copy of this page, open in another tab or window, still holds the ' +
+        "game's stored files; the game starts here as soon as that copy is closed or reloaded.",
+    );
+    return;
+  }
+  message.hidden = true;
+  document.body.dataset.state = 'playing';
+}
+
+// A newer copy of the page has opened the stored files: this one has let them
+// go, and a reload runs the newer copy.
+function handedOver() {
+  canvas.hidden = true;
+  say(
+    'handed-over',
+    'A newer version of the game has opened in another tab or window, so this page has let ' +
+      'go of the stored files for it. Play on there, or load this page again to get the ' +
+      'newer version here.',
+    true,
+  );
 }
 
 // A stored file the game cannot use: named, with a button that puts back the
@@ -135,8 +172,8 @@ function damaged(bad, done) {
     button.disabled = true;
     mendEntry(bad).then(
       () => window.location.reload(),
-      () => {
-        storageRefused();
+      (error) => {
+        storageRefused(error);
         done();
       },
     );
@@ -178,23 +215,25 @@ function run() {
   const hooks = {
     // The game waits for its turn before it touches its files.
     beforeStart: () =>
-      turn.then(openFolder).then(
-        (bad) => {
-          if (bad) {
-            damaged(bad, release);
+      turn
+        .then(() => openFolder({held: storeHeld, handedOver}))
+        .then(
+          (bad) => {
+            if (bad) {
+              damaged(bad, release);
+              return never;
+            }
+            startKeyboard();
+            document.addEventListener('visibilitychange', visibilityChanged);
+            startGamepads();
+            return undefined;
+          },
+          (error) => {
+            storageRefused(error);
+            release();
             return never;
-          }
-          startKeyboard();
-          document.addEventListener('visibilitychange', visibilityChanged);
-          startGamepads();
-          return undefined;
-        },
-        () => {
-          storageRefused();
-          release();
-          return never;
-        },
-      ),
+          },
+        ),
     openCanvas() {
       if (!openScreen()) return false;
       startTouch();

@@ -73,8 +73,9 @@ function fillFolder() {
 // stores them) and makes it the game's working folder. Resolves to null when
 // the game can start, or to the first stored entry that it cannot use
 // ({key, name, why, shipped}, for mendEntry); rejects when IndexedDB refuses.
-export async function openFolder() {
-  const bad = await loadFolder();
+// `events`: as loadFolder's.
+export async function openFolder(events) {
+  const bad = await loadFolder(events);
   if (bad) return bad;
   if (fillFolder()) await storeFolder();
   files().chdir(kFolder);

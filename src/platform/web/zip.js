@@ -1,7 +1,9 @@
 // Zip archives of the game's files, written and read by the page: "Save
 // files" writes one archive of stored (uncompressed) entries with their
-// CRC-32s, which any unzip tool opens; "Load files" reads stored entries and,
-// where the browser can inflate, deflated ones.
+// CRC-32s, which any unzip tool opens; "Load files" reads the list of an
+// archive's entries, then the entries it wants, stored or (where the browser
+// can inflate) deflated, each to at most a given size whatever the archive
+// states, so that a crafted archive never makes the page hold more.
 const crcTable = new Uint32Array(256);
 for (let n = 0; n < 256; n++) {
   let c = n;
@@ -80,57 +82,160 @@ export function isZip(bytes) {
   );
 }
 
-async function inflate(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+// The longest list of entries read: far more than an archive of the game's
+// files needs, and a bound on what a crafted archive makes the page hold.
+const kListBytes = 1 << 20;
+// Deflated data is fed to the browser's inflater this many bytes at a time,
+// so that one piece unpacks to at most about 64 KB.
+const kPiece = 64;
+
+async function slice(blob, start, end) {
+  return new Uint8Array(await blob.slice(start, end).arrayBuffer());
 }
 
-// The entries of the archive `bytes` ([{name, bytes}], folders left out),
-// read from its central directory; throws an Error whose message says in
-// plain words what is wrong with the archive.
-export async function read(bytes) {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+function whole(condition) {
+  if (!condition) throw new Error('is not a whole zip archive');
+}
+
+// The entries of the archive `blob` (a File or Blob) as its central
+// directory lists them, folders left out, in order: [{name, method, crc,
+// size, packed, local}] (sizes in bytes as the archive states them, `local`
+// the offset of the entry's own header). Reads only the directory; throws
+// an Error whose message says in plain words what is wrong with the archive.
+export async function list(blob) {
+  const tail = await slice(blob, Math.max(0, blob.size - 22 - 65535), blob.size);
+  const tailView = new DataView(tail.buffer);
   let end = -1;
-  for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 22 - 65535); i--) {
-    if (view.getUint32(i, true) === 0x06054b50) {
+  for (let i = tail.length - 22; i >= 0; i--) {
+    if (tailView.getUint32(i, true) === 0x06054b50) {
       end = i;
       break;
     }
   }
-  if (end < 0) throw new Error('is not a whole zip archive');
-  const count = view.getUint16(end + 10, true);
-  let at = view.getUint32(end + 16, true);
+  whole(end >= 0);
+  const count = tailView.getUint16(end + 10, true);
+  const listSize = tailView.getUint32(end + 12, true);
+  const listAt = tailView.getUint32(end + 16, true);
+  if (listSize > kListBytes) {
+    throw new Error(
+      `lists its entries in ${listSize.toLocaleString('en')} bytes, more than ` +
+        "an archive of the game's files needs",
+    );
+  }
+  whole(listAt + listSize <= blob.size);
+  const bytes = await slice(blob, listAt, listAt + listSize);
+  const view = new DataView(bytes.buffer);
   const entries = [];
+  let at = 0;
   for (let k = 0; k < count; k++) {
-    if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) {
-      throw new Error('is not a whole zip archive');
-    }
-    const method = view.getUint16(at + 10, true);
-    const crc = view.getUint32(at + 16, true);
-    const size = view.getUint32(at + 20, true);
+    whole(at + 46 <= bytes.length && view.getUint32(at, true) === 0x02014b50);
     const nameLength = view.getUint16(at + 28, true);
     const skip = nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
-    const local = view.getUint32(at + 42, true);
+    whole(at + 46 + nameLength <= bytes.length);
     const name = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
-    at += 46 + skip;
-    if (name.endsWith('/')) continue;
-    if (local + 30 > bytes.length) throw new Error('is not a whole zip archive');
-    const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
-    const data = bytes.subarray(start, start + size);
-    if (start + size > bytes.length) throw new Error('is not a whole zip archive');
-    let content;
-    if (method === 0) {
-      content = data.slice();
-    } else if (method === 8 && typeof DecompressionStream === 'function') {
-      content = await inflate(data);
-    } else {
-      throw new Error(
-        'is packed in a way this page cannot unpack; unpack it and load the ' + 'files themselves',
-      );
+    if (!name.endsWith('/')) {
+      entries.push({
+        name,
+        method: view.getUint16(at + 10, true),
+        crc: view.getUint32(at + 16, true),
+        packed: view.getUint32(at + 20, true),
+        size: view.getUint32(at + 24, true),
+        local: view.getUint32(at + 42, true),
+      });
     }
-    if (crc32(content) !== crc)
-      throw new Error(`is damaged (${name} does not match its check sum)`);
-    entries.push({name, bytes: content});
+    at += 46 + skip;
   }
   return entries;
+}
+
+// Inflates `data`, keeping at most `max` bytes: resolves to the bytes, or
+// to null once the output runs past `max` (the inflating stops there).
+async function inflate(data, max) {
+  const stream = new DecompressionStream('deflate-raw');
+  const writer = stream.writable.getWriter();
+  const reader = stream.readable.getReader();
+  const feeding = (async () => {
+    for (let i = 0; i < data.length; i += kPiece) {
+      await writer.write(data.subarray(i, i + kPiece));
+    }
+    await writer.close();
+  })();
+  feeding.catch(() => {});
+  const out = new Uint8Array(max);
+  let length = 0;
+  try {
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) break;
+      if (length + value.length > max) {
+        reader.cancel().catch(() => {});
+        writer.abort().catch(() => {});
+        return null;
+      }
+      out.set(value, length);
+      length += value.length;
+    }
+    await feeding;
+  } catch (error) {
+    // The browser's inflater tells padding only in the words of its message.
+    throw new Error(
+      /junk/i.test(error.message)
+        ? 'has bytes after the end of its packed data'
+        : 'is damaged: its packed data cannot be unpacked',
+    );
+  }
+  return out.subarray(0, length);
+}
+
+// The bytes of `entry` (one of list's) of the archive `blob`, unpacked to at
+// most `max` bytes whatever the archive states. Throws an Error whose
+// message follows the entry's name in a sentence; the caller checks
+// entry.size against `max` before it calls.
+export async function unpack(blob, entry, max) {
+  const local = await slice(blob, entry.local, entry.local + 30);
+  const localView = new DataView(local.buffer);
+  whole(local.length === 30 && localView.getUint32(0, true) === 0x04034b50);
+  const start = entry.local + 30 + localView.getUint16(26, true) + localView.getUint16(28, true);
+  whole(start + entry.packed <= blob.size);
+  let content;
+  if (entry.method === 0) {
+    if (entry.packed !== entry.size) {
+      throw new Error(
+        `is damaged: it is stored in ${entry.packed} bytes, not the ` +
+          `${entry.size} its archive states`,
+      );
+    }
+    content = await slice(blob, start, start + entry.packed);
+  } else if (entry.method === 8 && typeof DecompressionStream === 'function') {
+    // Deflate at its worst adds 5 bytes to each block of stored bytes.
+    const bound = max + (max >> 10) + 64;
+    if (entry.packed > bound) {
+      throw new Error(
+        `is packed into ${entry.packed.toLocaleString('en')} bytes, more than ` +
+          `a file of at most ${max.toLocaleString('en')} bytes takes`,
+      );
+    }
+    content = await inflate(await slice(blob, start, start + entry.packed), max);
+    if (!content) {
+      throw new Error(
+        `unpacks to more than ${max.toLocaleString('en')} bytes, though its ` +
+          `archive states ${entry.size.toLocaleString('en')}`,
+      );
+    }
+    if (content.length !== entry.size) {
+      throw new Error(
+        `is damaged: it unpacks to ${content.length} bytes, not the ` +
+          `${entry.size} its archive states`,
+      );
+    }
+  } else {
+    throw new Error(
+      'is packed in a way this page cannot unpack; unpack the archive and ' +
+        'load the files themselves',
+    );
+  }
+  if (crc32(content) !== entry.crc) {
+    throw new Error('is damaged: it does not match its check sum');
+  }
+  return content;
 }
