@@ -99,13 +99,13 @@ e2e_find_window() {
     WID=""
     e2e_wait_start
     while e2e_waiting; do
-        WID="$(xdotool search --onlyvisible --name '^Snake$' 2>/dev/null | head -n 1)"
+        WID="$(xdotool search --onlyvisible --name '^Wriggle$' 2>/dev/null | head -n 1)"
         [ -n "$WID" ] && break
         [ -z "$SNAKE_PID" ] || kill -0 "$SNAKE_PID" 2>/dev/null ||
             fail "the game ended before its window showed; stderr: $(cat "${E2E_OUT_DIR}/stderr.txt")"
         sleep 0.02
     done
-    [ -n "$WID" ] || fail "no window named Snake"
+    [ -n "$WID" ] || fail "no window named Wriggle"
     local X Y WIDTH HEIGHT
     read -r X Y WIDTH HEIGHT <<<"$(e2e_window_geometry)"
     local sx=$((WIDTH / 640)) sy=$((HEIGHT / 480))
@@ -215,11 +215,11 @@ e2e_wait_exit() {
     done
 }
 
-# Waits until no window is named Snake.
+# Waits until no window is named Wriggle.
 e2e_wait_window_gone() {
     e2e_wait_start
     while e2e_waiting; do
-        xdotool search --name '^Snake$' >/dev/null 2>&1 || return 0
+        xdotool search --name '^Wriggle$' >/dev/null 2>&1 || return 0
         sleep 0.02
     done
     fail "the game's window is still there after its end"

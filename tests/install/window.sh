@@ -54,7 +54,7 @@ play() {
     shift 2
     "$@" >"$work/game.log" 2>&1 &
     pid=$!
-    window=$(DISPLAY=$display timeout 10 xdotool search --sync --name '^Snake$' | head -n 1)
+    window=$(DISPLAY=$display timeout 10 xdotool search --sync --name '^Wriggle$' | head -n 1)
     check "the game's window opens" test -n "$window"
     game_pid=$(DISPLAY=$display xdotool getwindowpid "$window" 2>/dev/null)
     check "the game runs in its directory" test "$(readlink "/proc/$game_pid/cwd")" = "$game"
