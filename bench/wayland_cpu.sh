@@ -5,7 +5,7 @@
 # over 5 s, in the window and then in full screen (F11), and the frames shown
 # (the frame trace of the program with the test hooks, build/snake_hooked).
 # A game wraps round row 3 of a wall-free labyrinth. Compare with the X path:
-# tests/e2e/tick_measure.sh. Usage: bench/wayland_cpu.sh [build-dir] [scale]   (not part of ctest)
+# bench/tick_measure.sh. Usage: bench/wayland_cpu.sh [build-dir] [scale]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
 scale="${2:-1}"

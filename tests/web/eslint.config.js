@@ -56,7 +56,12 @@ export default [
     rules: {'no-restricted-syntax': 'off'},
   },
   {
-    files: ['tests/web/*.mjs', 'tests/web/*.js'],
-    languageOptions: {ecmaVersion: 2022, sourceType: 'module', globals: {...globals.node}},
+    files: ['tests/web/*.mjs', 'tests/web/*.js', 'tests/web/lib/*.mjs'],
+    // Node scripts, with the functions they run in the page.
+    languageOptions: {
+      ecmaVersion: 2022,
+      sourceType: 'module',
+      globals: {...globals.node, ...globals.browser},
+    },
   },
 ];

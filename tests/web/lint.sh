@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The lint (ESLint) or the format check (Prettier) of the page's JavaScript
-# and of the scripts that check it, with the versions that tests/web's
+# and of the scripts that check it (the lint: the test helpers too), with the versions that tests/web's
 # package-lock.json pins (cd tests/web && npm ci). Fails on any finding, or
 # naming what is missing. folder_sync.js is left out: Emscripten's
 # preprocessor reads it ({{{ }}}), no JavaScript tool can.
@@ -15,7 +15,10 @@ for file in src/platform/web/*.js tests/web/import_graph.mjs tests/web/import_gr
 done
 tool="${1:-}"
 case "$tool" in
-    eslint) run=("$here/node_modules/.bin/eslint" --max-warnings 0 --config "$here/eslint.config.js") ;;
+    # The lint also reads the test helpers (lib.mjs and lib/), kept in their
+    # own layout.
+    eslint) run=("$here/node_modules/.bin/eslint" --max-warnings 0 --config "$here/eslint.config.js")
+        files+=(tests/web/lib.mjs tests/web/lib/*.mjs) ;;
     prettier) run=("$here/node_modules/.bin/prettier" --check --config "$here/.prettierrc.json") ;;
     *) echo "usage: lint.sh eslint|prettier" >&2; exit 2 ;;
 esac

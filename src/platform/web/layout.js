@@ -7,7 +7,7 @@
 // shown with each pixel a square block. Between whole scales a second canvas,
 // the view, shows it instead: the picture drawn by nearest neighbour at the
 // next whole multiple, then scaled smoothly down to the area, as the window
-// does. Measured against the exact picture (bench/measure_scaling.mjs) it
+// does. Measured against the exact picture (bench/page_scaling.mjs) it
 // keeps the edges' contrast of nearest neighbour with far less error, and is
 // crisper than smooth scaling. The game's canvas stays in its place, made
 // transparent, and takes the touches.
