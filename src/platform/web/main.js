@@ -8,7 +8,8 @@ import {mendEntry, storeFolder} from './folder_store.js';
 import {startGamepads} from './gamepad.js';
 import {startKeyboard, stopKeyboard} from './keyboard.js';
 import {openFolder} from './page_files.js';
-import {offerOwnTab, playing, ready, start} from './page_tools.js';
+import {folderReady, startCarrying} from './carry_files.js';
+import {offerOwnTab, playing, start} from './page_tools.js';
 import {hideScreen, openScreen, putRows} from './screen.js';
 import {startTouch} from './touch.js';
 
@@ -196,6 +197,7 @@ function visibilityChanged() {
 
 function run() {
   start(canvas);
+  startCarrying();
   const lacks = lacking();
   if (lacks) {
     say('unsupported', lacks);
@@ -265,7 +267,7 @@ function run() {
     loaded() {
       if (document.body.dataset.state === 'loading') document.body.dataset.state = 'playing';
     },
-    ready,
+    ready: folderReady,
     fault: broke,
   });
 }
