@@ -8,7 +8,7 @@
 # seconds, runs the floor: a bare shared-memory client (build/bench/
 # bare_wayland) rewriting one 8 x 8 area 100 times a second; both are given
 # with their wake-ups (voluntary context switches) a second. Compare with the
-# X path: tests/e2e/tick_measure.sh.
+# X path: bench/tick_measure.sh.
 # Usage: bench/wayland_cpu.sh [build-dir] [scale]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"

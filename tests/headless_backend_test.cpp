@@ -26,8 +26,11 @@ TEST_F(HeadlessBackendTest, ResetStartsEverythingAfresh) {
     HeadlessStdinLines(3);
     RandomSeed(77);
     const uint16_t afterSeed77 = Random(60000);
-    WriteFile("high sco.txt", "1\r\n");
-    EraseFile("high sco.txt");
+    {
+        TextFile file;  // file steps, counted
+        file.Create("high sco.txt");
+        file.Close();
+    }
     HeadlessKillAfterFileSteps(0);
 
     HeadlessReset();
@@ -41,8 +44,11 @@ TEST_F(HeadlessBackendTest, ResetStartsEverythingAfresh) {
     EXPECT_EQ(HeadlessStdinLinesLeft(), 0);
     EXPECT_EQ(HeapInUse(), 0u);
     EXPECT_EQ(HeadlessFileSteps(), 0);
-    WriteFile("high sco.txt", "1\r\n");
-    EraseFile("high sco.txt");      // no kill is armed
+    {
+        TextFile file;  // no kill is armed
+        file.Create("high sco.txt");
+        file.Close();
+    }
     GetMem(kDefaultHeapLimit / 2);  // the limit is the default again
     Delay(1000);                    // and so is the time limit
     StartScreen();

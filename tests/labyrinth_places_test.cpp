@@ -147,7 +147,7 @@ std::string Pair(std::size_t length, uint32_t hash) {
 
 TEST(LabyrinthPlacesTest, EveryHelpPageOfTheMainLineIsKnownToThePage) {
     // A help page in the main line of the history (a branch's drafts never
-    // shipped) that is not the one shipped now must be in snakeShippedHelps:
+    // shipped) that is not the one shipped now must be in kShippedHelps:
     // the page then replaces it, in a player's folder, by the new one. Each
     // missing pair is named once, at the newest commit that has it.
     const std::string git = "git -C '" + kSource + "' ";
@@ -159,8 +159,8 @@ TEST(LabyrinthPlacesTest, EveryHelpPageOfTheMainLineIsKnownToThePage) {
     const std::string list = Source("src/platform/web/page_files.js");
     std::smatch listed;
     ASSERT_TRUE(
-        std::regex_search(list, listed, std::regex("var snakeShippedHelps = \\[([^;]*)\\];")))
-        << "src/platform/web/page_files.js has no snakeShippedHelps list";
+        std::regex_search(list, listed, std::regex("export const kShippedHelps = \\[([^;]*)\\];")))
+        << "src/platform/web/page_files.js has no kShippedHelps list";
     std::set<std::string> known;
     const std::string pairs = listed[1];
     const std::regex pair("\\[([0-9]+), 0x([0-9a-fA-F]+)\\]");
@@ -181,7 +181,7 @@ TEST(LabyrinthPlacesTest, EveryHelpPageOfTheMainLineIsKnownToThePage) {
                 ADD_FAILURE() << "a player whose browser holds the help page that an older build "
                                  "shipped goes on seeing it: add "
                               << written << " (" << file << " of " << commit.substr(0, 7)
-                              << ") to snakeShippedHelps in src/platform/web/page_files.js";
+                              << ") to kShippedHelps in src/platform/web/page_files.js";
             }
         }
     }

@@ -1,5 +1,5 @@
-// Tests of the file names service: erase, rename and replace, scratch files
-// made new, the folder lock, and the file steps a kill can come before.
+// Tests of the file names service: a save's replace, scratch files made new,
+// the folder lock, and the file steps a kill can come before.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,46 +17,29 @@
 
 using FileNameTest = HeadlessTest;
 
-TEST_F(FileNameTest, EraseDeletesAndAMissingFileFailsWith2) {
-    WriteFile("high sco.txt", "1\r\n");
-    EraseFile("high sco.txt");
-    EXPECT_FALSE(FileExists("high sco.txt"));
-    EXPECT_EQ(ExitStatusOf([] { EraseFile("high sco.txt"); }), 2);
-}
-
-TEST_F(FileNameTest, RenameMovesButNeverReplaces) {
-    WriteFile("temp.txt", "new");
-    RenameFile("temp.txt", "high sco.txt");
-    EXPECT_FALSE(FileExists("temp.txt"));
-    EXPECT_EQ(ReadFile("high sco.txt"), "new");
-
-    WriteFile("temp.txt", "newer");
-    EXPECT_EQ(ExitStatusOf([] { RenameFile("temp.txt", "high sco.txt"); }), 5);
-    EXPECT_EQ(ReadFile("temp.txt"), "newer");
-    EXPECT_EQ(ReadFile("high sco.txt"), "new");
-
-    EXPECT_EQ(ExitStatusOf([] { RenameFile("gone.txt", "other.txt"); }), 2);
-    EXPECT_FALSE(FileExists("other.txt"));
+// A save's last step as the game's saves take it: `line` written to the
+// scratch file `from`, which stays open while it is renamed over `to`.
+void SaveOver(const char* from, const char* to, const char* line) {
+    TextFile scratch;
+    scratch.Create(from);
+    scratch.WriteLine(line);
+    scratch.Flush();
+    ReplaceWrittenFile(from, scratch.Id(), to, nullptr);
+    scratch.Close();
 }
 
 TEST_F(FileNameTest, ReplaceTakesTheTargetsPlace) {
     WriteFile("high sco.txt", "old");
-    WriteFile("temp.txt", "new");
-    ReplaceFile("temp.txt", "high sco.txt");
+    SaveOver("temp.txt", "high sco.txt", "new");
     EXPECT_FALSE(FileExists("temp.txt"));
-    EXPECT_EQ(ReadFile("high sco.txt"), "new");
+    EXPECT_EQ(ReadFile("high sco.txt"), "new\r\n");
 
-    WriteFile("temp.txt", "first");
-    ReplaceFile("temp.txt", "settings.dat");
-    EXPECT_EQ(ReadFile("settings.dat"), "first");
+    SaveOver("temp.txt", "settings.dat", "first");
+    EXPECT_EQ(ReadFile("settings.dat"), "first\r\n");
 
     std::filesystem::create_directory("sub");
-    WriteFile("sub/temp.txt", "deep");
-    ReplaceFile("sub/temp.txt", "sub/high sco.txt");
-    EXPECT_EQ(ReadFile("sub/high sco.txt"), "deep");
-
-    EXPECT_EQ(ExitStatusOf([] { ReplaceFile("temp.txt", "high sco.txt"); }), 2);
-    EXPECT_EQ(ReadFile("high sco.txt"), "new");
+    SaveOver("sub/temp.txt", "sub/high sco.txt", "deep");
+    EXPECT_EQ(ReadFile("sub/high sco.txt"), "deep\r\n");
 }
 
 // What stands at a scratch name is never written through: a link to a
@@ -111,8 +94,7 @@ TEST_F(FileNameTest, CreatedFilesAreNewRegularFilesOfOurOwn) {
 TEST_F(FileNameTest, AReadOnlyTargetIsNotReplaced) {
     WriteFile("high sco.txt", "old");
     ASSERT_EQ(chmod("high sco.txt", 0444), 0);
-    WriteFile("temp.txt", "new");
-    EXPECT_EQ(ExitStatusOf([] { ReplaceFile("temp.txt", "high sco.txt"); }), 5);
+    EXPECT_EQ(ExitStatusOf([] { SaveOver("temp.txt", "high sco.txt", "new"); }), 5);
     EXPECT_EQ(ReadFile("high sco.txt"), "old");
     struct stat info {};
     ASSERT_EQ(stat("high sco.txt", &info), 0);
@@ -215,10 +197,6 @@ TEST_F(FileNameTest, FileStepsAreTheCallsThatChangeTheDisk) {
              file.Close();
          },
          5},
-        {"erase", [] { EraseFile("high sco.txt"); }, 1},
-        {"rename", [] { RenameFile("high sco.txt", "moved.txt"); }, 1},
-        {"replace: rename, fsync of the folder",
-         [] { ReplaceFile("high sco.txt", "settings.dat"); }, 2},
     };
     for (const StepCase& c : cases) {
         HeadlessReset();

@@ -1,4 +1,4 @@
-// Text and record files on POSIX descriptors, delete, rename and replace.
+// Text and record files on POSIX descriptors, and the rename that ends a save.
 // Every failure ends the process through RunError with the system's error
 // mapped to the old codes: missing file 2, missing directory 3, too many open
 // files 4, any other refusal 5; a short record read 100, a short write 101.
@@ -417,8 +417,8 @@ void SyncRenamedFile(const char* to) {
     if (::fsync(file.fd) != 0 && errno != EINVAL) Fail();
 }
 
-// Renames `from` over `to` and makes the rename durable (ReplaceFile); a
-// missing `from` fails with `missingCode`.
+// Renames `from` over `to` and makes the rename durable (ReplaceWrittenFile);
+// a missing `from` fails with `missingCode`.
 void ReplaceOrFail(const char* from, const char* to, int missingCode) {
     struct stat old {};
     if (::lstat(to, &old) == 0 && S_ISREG(old.st_mode) &&
@@ -448,35 +448,6 @@ void ReplaceOrFail(const char* from, const char* to, int missingCode) {
 }
 
 }  // namespace
-
-void EraseFile(const char* name) {
-    BackendFileStep();
-    if (::unlink(name) != 0) Fail();
-}
-
-void RenameFile(const char* from, const char* to) {
-#ifdef RENAME_NOREPLACE
-    BackendFileStep();
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return;
-    if (errno != EINVAL && errno != ENOSYS) Fail();
-    // A file system without the no-replace rename: a new link never replaces.
-    BackendFileStep();
-    if (::link(from, to) != 0) Fail();
-    BackendFileStep();
-    if (::unlink(from) != 0) Fail();
-#else
-    // A system with neither the no-replace rename nor links (one program at a
-    // time uses its files): the name is looked up first.
-    struct stat info {};
-    if (::lstat(to, &info) == 0) FailWith(kErrAccessDenied);
-    BackendFileStep();
-    if (::rename(from, to) != 0) Fail();
-#endif
-}
-
-void ReplaceFile(const char* from, const char* to) {
-    ReplaceOrFail(from, to, kErrFileNotFound);
-}
 
 void ReplaceWrittenFile(const char* from, FileId written, const char* to, const FileId* read) {
     // A file written in place (RecordFile::CreateScratch) is already there.

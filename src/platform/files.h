@@ -1,5 +1,5 @@
 // The file services: text files read line by line and written with CR LF,
-// files of fixed-size records, delete and rename. Every failure ends the
+// files of fixed-size records, a save's rename. Every failure ends the
 // process through RunError, naming the procedure's FailurePlace:
 // missing file 2, missing folder (a file named as one) 3, too many open files
 // 4, full disk 101, any other refusal 5; a data file that is neither a
@@ -118,20 +118,12 @@ class RecordFile {
     bool written_ = false;
 };
 
-// Deletes a file.
-void EraseFile(const char* name);
-// Renames a file; fails with 5 when `to` already exists.
-void RenameFile(const char* from, const char* to);
-// Renames `from` over `to` in one step (an existing `to` is replaced, never
-// missing in between) and makes the rename durable: the folder is synced, or
-// where the folder cannot be opened to be synced (the player may write and
-// enter it but not read it) the file under its new name is, and the rename
-// stands. A
-// read-only `to` (no write permission bit) is not replaced: that fails with
-// 5, as deleting it would.
-void ReplaceFile(const char* from, const char* to);
 // A save's last step, called with the scratch file `from` still open (so its
-// inode stays its own) as `written`: ReplaceFile, but only while the name
+// inode stays its own) as `written`: renames `from` over `to` in one step (an
+// existing `to` is replaced, never missing in between) and makes the rename
+// durable (the folder synced, or, where the folder cannot be opened for that,
+// the file under its new name); a read-only `to` (no write permission bit) is not replaced, which
+// fails with 5, as deleting it would. It renames only while the name
 // `from` still holds `written` and, when `read` is given, `to` still holds
 // the file the save was made from (kept open too). After the rename `to` must
 // hold `written`; where it holds `written` already (a save written in place)

@@ -225,10 +225,10 @@ TEST_F(GamepadWindow, ThePickerShowsItsDigitInTheTitleAndTypesItAtTheRelease) {
     }
     EXPECT_EQ(QueuedKeystrokes(), 0) << "nothing typed while picking";
     SDL_Window* window = SDL_GetWindowFromID(WindowId());
-    EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), "Snake - digit 2 (release to type it)");
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), "Wriggle - digit 2 (release to type it)");
     Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
     EXPECT_EQ(Codes(1), (std::vector<int>{'2'}));
-    EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), "Snake");
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), "Wriggle");
 }
 
 // A pad plugged out and another plugged in while the game runs.

@@ -57,7 +57,7 @@ run_save() {
     # This run's window, not one of a run before it that the server still shows.
     WID=""
     for _ in $(seq 1500); do
-        WID="$(xdotool search --onlyvisible --pid "$SNAKE_PID" --name '^Snake$' 2>/dev/null | head -n 1)"
+        WID="$(xdotool search --onlyvisible --pid "$SNAKE_PID" --name '^Wriggle$' 2>/dev/null | head -n 1)"
         # With no window manager the keyboard focus is given by hand, as a
         # manager would give it to the new window.
         [ -n "$WID" ] && xdotool windowfocus --sync "$WID" 2>/dev/null && break

@@ -42,41 +42,14 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-# Starts Xvfb on a display number the server picks itself (the first free
-# one, so that tests started side by side never race for one), waits until it
-# accepts connections and exports DISPLAY; its screen is E2E_SCREEN (WxH,
-# 1280x1024 when unset). With -noreset the server stays as
-# it is when its last client leaves: a reset would turn away the next game
-# that connects during it. A typed key repeats only after 10 s held: on a
-# loaded machine the release of a typed key can come more than the usual
-# 660 ms after its press, and its repeats would reach the game as keys typed
-# (ending a pause, say); no test holds a key that long.
+# shellcheck source=xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
+# Starts Xvfb (xvfb.sh) and exports DISPLAY; its screen is E2E_SCREEN (WxH,
+# 1280x1024 when unset).
 e2e_start_xvfb() {
-    mkdir -p "$E2E_OUT_DIR"
-    local numfile="${E2E_OUT_DIR}/xvfb.display" n=""
-    : >"$numfile"
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024}x24" -nolisten tcp -noreset \
-        -ardelay 10000 -arinterval 1000 3>"$numfile" >"${E2E_OUT_DIR}/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    # The server writes the number and a line end once it listens.
-    e2e_wait_start
-    while e2e_waiting; do
-        if [ "$(wc -l <"$numfile")" -ge 1 ]; then
-            n="$(head -n 1 "$numfile")"
-            break
-        fi
-        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "${E2E_OUT_DIR}/xvfb.log")"
-        sleep 0.05
-    done
-    [[ "$n" =~ ^[0-9]+$ ]] || fail "Xvfb gave no display number ('$n')"
-    export DISPLAY=":${n}"
-    e2e_wait_start
-    while e2e_waiting; do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb on :${n} did not start"
-        sleep 0.05
-    done
-    fail "Xvfb on :${n} accepts no connections"
+    xvfb_start "$E2E_OUT_DIR" "${E2E_SCREEN:-1280x1024}" || fail "$XVFB_ERROR"
+    export DISPLAY="$XVFB_DISPLAY"
 }
 
 # A fresh working directory holding the shipped data files; it becomes cwd.
@@ -99,13 +72,13 @@ e2e_find_window() {
     WID=""
     e2e_wait_start
     while e2e_waiting; do
-        WID="$(xdotool search --onlyvisible --name '^Snake$' 2>/dev/null | head -n 1)"
+        WID="$(xdotool search --onlyvisible --name '^Wriggle$' 2>/dev/null | head -n 1)"
         [ -n "$WID" ] && break
         [ -z "$SNAKE_PID" ] || kill -0 "$SNAKE_PID" 2>/dev/null ||
             fail "the game ended before its window showed; stderr: $(cat "${E2E_OUT_DIR}/stderr.txt")"
         sleep 0.02
     done
-    [ -n "$WID" ] || fail "no window named Snake"
+    [ -n "$WID" ] || fail "no window named Wriggle"
     local X Y WIDTH HEIGHT
     read -r X Y WIDTH HEIGHT <<<"$(e2e_window_geometry)"
     local sx=$((WIDTH / 640)) sy=$((HEIGHT / 480))
@@ -215,11 +188,11 @@ e2e_wait_exit() {
     done
 }
 
-# Waits until no window is named Snake.
+# Waits until no window is named Wriggle.
 e2e_wait_window_gone() {
     e2e_wait_start
     while e2e_waiting; do
-        xdotool search --name '^Snake$' >/dev/null 2>&1 || return 0
+        xdotool search --name '^Wriggle$' >/dev/null 2>&1 || return 0
         sleep 0.02
     done
     fail "the game's window is still there after its end"

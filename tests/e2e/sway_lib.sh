@@ -71,7 +71,7 @@ window_state() {
     swaymsg -t get_tree 2>/dev/null | python3 -c '
 import json, sys
 def walk(n):
-    if n.get("app_id") == "wriggle" or n.get("name") == "Snake":
+    if n.get("app_id") == "wriggle" or n.get("name") == "Wriggle":
         r = n["rect"]
         print(n.get("app_id"), r["x"], r["y"], r["width"], r["height"], n.get("fullscreen_mode", 0))
     for c in n.get("nodes", []) + n.get("floating_nodes", []):

@@ -16,7 +16,7 @@ files_state() { find . -type f -printf '%P %s ' -exec md5sum {} \; | sort; }
 
 # Closes the window and expects the game to end with status 0, nothing on
 # stderr but the held clock's trace lines, and the working directory's files
-# as they were. (How soon it ends is measured, not tested: tests/e2e/measure.sh.)
+# as they were. (How soon it ends is measured, not tested: bench/window_measure.sh.)
 expect_close_ends() {
     local what="$1" before="$2" said
     e2e_close_window

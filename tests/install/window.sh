@@ -5,19 +5,20 @@
 # shellcheck disable=SC2154 # $work is the sourcing script's
 xvfb="" display=""
 
+# The display's start that the real-window tests use (tests/e2e/xvfb.sh).
+# shellcheck source=../e2e/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xvfb.sh"
+
 # start_xvfb: starts Xvfb on a display number it picks itself and sets
 # $display; counts a failed start and returns 1.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb=$!
-    local _
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    if [ ! -s "$work/display" ]; then
-        cat "$work/xvfb.log" >&2
+    if ! xvfb_start "$work" 1024x768; then
+        echo "$XVFB_ERROR" >&2
         check "Xvfb starts" false
         return 1
     fi
-    display=:$(head -n 1 "$work/display")
+    xvfb=$XVFB_PID
+    display=$XVFB_DISPLAY
 }
 
 stop_xvfb() {
@@ -54,7 +55,7 @@ play() {
     shift 2
     "$@" >"$work/game.log" 2>&1 &
     pid=$!
-    window=$(DISPLAY=$display timeout 10 xdotool search --sync --name '^Snake$' | head -n 1)
+    window=$(DISPLAY=$display timeout 10 xdotool search --sync --name '^Wriggle$' | head -n 1)
     check "the game's window opens" test -n "$window"
     game_pid=$(DISPLAY=$display xdotool getwindowpid "$window" 2>/dev/null)
     check "the game runs in its directory" test "$(readlink "/proc/$game_pid/cwd")" = "$game"

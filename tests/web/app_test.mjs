@@ -209,7 +209,7 @@ try {
     open.push(browser);
     const link = await page.evaluate(() => document.querySelector('link[rel=manifest]').href);
     const manifest = JSON.parse(fs.readFileSync(path.join(pageDir, new URL(link).pathname)));
-    expect(manifest.name === 'Snake' && manifest.short_name === 'Snake', 'names');
+    expect(manifest.name === 'Wriggle' && manifest.short_name === 'Wriggle', 'names');
     expect(manifest.display === 'standalone', `display ${manifest.display}`);
     expect(manifest.theme_color === '#000000' && manifest.background_color === '#000000',
            'not black');
@@ -544,7 +544,7 @@ try {
     // shipped now is compared byte for byte).
     const source = fs.readFileSync(new URL('../../src/platform/web/page_files.js',
                                            import.meta.url), 'utf8');
-    const list = source.match(/var snakeShippedHelps = \[([^;]*)\];/);
+    const list = source.match(/export const kShippedHelps = \[([^;]*)\];/);
     expect(list, 'page_files.js has no list of shipped help pages');
     const known = new Set([...list[1].matchAll(/\[(\d+), 0x([0-9a-f]+)\]/g)]
                               .map(([, length, hash]) => `${length} ${parseInt(hash, 16)}`));
@@ -583,7 +583,7 @@ try {
     expect(missing.length === 0,
            'a player whose browser holds a help page that an older build shipped goes on ' +
            'seeing it: add ' +
-           `${missing.join(', ')} to snakeShippedHelps in src/platform/web/page_files.js`);
+           `${missing.join(', ')} to kShippedHelps in src/platform/web/page_files.js`);
   });
 
   let saved = null;
@@ -601,7 +601,7 @@ try {
     const download = page.waitForEvent('download');
     await page.getByRole('button', {name: 'Save files'}).click();
     const file = await (await download).path();
-    expect((await download).suggestedFilename() === 'snake-files.zip', 'the download\'s name');
+    expect((await download).suggestedFilename() === 'wriggle-files.zip', 'the download\'s name');
     const bytes = fs.readFileSync(file);
     saved = bytes;
     const entries = unzip(bytes);
@@ -616,10 +616,10 @@ try {
     const folder = tempDir('snake-app-desktop-');
     const desktopHelp = fs.readFileSync(path.join(desktopData, 'help.txt'));
     fs.writeFileSync(path.join(folder, 'help.txt'), desktopHelp);
-    fs.writeFileSync(path.join(folder, 'snake-files.zip'), bytes);
-    execFileSync('unzip', ['-t', '-q', 'snake-files.zip'], {cwd: folder});
-    execFileSync('unzip', ['-q', 'snake-files.zip'], {cwd: folder});
-    fs.rmSync(path.join(folder, 'snake-files.zip'));
+    fs.writeFileSync(path.join(folder, 'wriggle-files.zip'), bytes);
+    execFileSync('unzip', ['-t', '-q', 'wriggle-files.zip'], {cwd: folder});
+    execFileSync('unzip', ['-q', 'wriggle-files.zip'], {cwd: folder});
+    fs.rmSync(path.join(folder, 'wriggle-files.zip'));
     expect(same(Array.from(fs.readFileSync(path.join(folder, 'help.txt'))), Array.from(desktopHelp)),
            'unpacking the archive changed the desktop\'s help page');
     // A game on them: down into a wall, Enter, the scores.
@@ -650,7 +650,8 @@ try {
     await press(page, ['down', 'down', 'enter']);
     await showsFrame(page, path.join(scores, '0-3.frame'), 'loaded-scores');
     await press(page, ['esc']);
-    // The archive the page saved before: the shipped table again.
+    // The archive the page saved before, under the name that earlier builds
+    // saved it by: the shipped table again.
     expect(saved, 'no archive was saved');
     const dropped = await noteAfter(page, () => {
       return dropFiles(page, [{name: 'snake-files.zip', bytes: saved}]);

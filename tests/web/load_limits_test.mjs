@@ -354,11 +354,11 @@ try {
   const site = tempDir('snake-limits-site-');
   fs.cpSync(pageDir, path.join(site, 'now'), {recursive: true});
   fs.cpSync(pageDir, path.join(site, 'later'), {recursive: true});
-  const module = path.join(site, 'later', 'snake.js');
+  const module = path.join(site, 'later', 'folder_store.js');
   const code = fs.readFileSync(module, 'utf8');
-  const version = /snakeStoreVersion\s*=\s*(\d+)/.exec(code);
-  expect(version, 'snake.js names no store version');
-  fs.writeFileSync(module, code.replace(version[0], `snakeStoreVersion=${Number(version[1]) + 1}`));
+  const version = /kStoreVersion\s*=\s*(\d+)/.exec(code);
+  expect(version, 'folder_store.js names no store version');
+  fs.writeFileSync(module, code.replace(version[0], `kStoreVersion = ${Number(version[1]) + 1}`));
   const builds = await serve(site);
 
   await check('a later build opened while an ended tab keeps the store open: the old tab lets ' +

@@ -114,7 +114,8 @@ void ShowPickerDigit() {
     if (digit == gPads.shownDigit || gPads.window == nullptr) return;
     gPads.shownDigit = digit;
     const std::string title =
-        digit < 0 ? "Snake" : "Snake - digit " + std::to_string(digit) + " (release to type it)";
+        digit < 0 ? "Wriggle"
+                  : "Wriggle - digit " + std::to_string(digit) + " (release to type it)";
     SDL_SetWindowTitle(gPads.window, title.c_str());
 }
 

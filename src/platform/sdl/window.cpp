@@ -109,7 +109,7 @@ void SetMinimumSize(SDL_Window* window, double ratio) {
 // display's own pixels: on a scaled desktop a point holds more than one.
 SDL_Window* OpenSizedWindow() {
     const int scale = DesktopScale(1.0);
-    SDL_Window* window = SDL_CreateWindow("Snake", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    SDL_Window* window = SDL_CreateWindow("Wriggle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kScreenWidth * scale, kScreenHeight * scale,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) return nullptr;

@@ -14,16 +14,18 @@
 #include "platform/keyboard.h"
 #include "platform/web/canvas.h"
 #include "platform/web/dom_keys.h"
+#include "platform/web/page_calls.h"
 #include "platform/web/test_clock.h"
 #include "platform/web/wait.h"
 
-// The page's side, in the module's set-up script (web_module.js).
-// A promise that never settles: the program stays suspended for good.
-EM_ASYNC_JS(void, WebSuspend, (), { await snakeSuspend(); });
-EM_JS(void, WebEnd, (int status), { snakeEnd(status); });
+// The page's side: the module's bridge (bridge.js) and the hooks the page
+// passed in (game.js). A promise that never settles: the program stays
+// suspended for good.
+EM_ASYNC_JS(void, WebSuspend, (), { await Module['bridge'].suspend(); });
+EM_JS(void, WebEnd, (int status), { Module['page'].end(status); });
 EM_JS(void, WebConsoleWrite, (const char* text, int length),
-      { snakeConsoleWrite(UTF8ToString(text, length)); });
-EM_JS(double, WebClockSeed, (), { return snakeClockSeed(); });
+      { Module['page'].consoleWrite(UTF8ToString(text, length)); });
+EM_JS(double, WebClockSeed, (), { return Module['page'].clockSeed(); });
 
 namespace {
 
@@ -36,8 +38,8 @@ AltNumber gAltNumber;
 }  // namespace
 
 // Called by the page for each keydown, after it wrote the key value and code
-// into WebKeyText(): bit 0 of the result asks the page to keep the key from
-// the browser, bit 1 tells that a keystroke went to the queue.
+// into WebKeyText(): the result holds kKeyClaimed when the page is to keep
+// the key from the browser, kKeyPushed when a keystroke went to the queue.
 extern "C" EMSCRIPTEN_KEEPALIVE char* WebKeyText() {
     return &gKeyText[0][0];
 }
@@ -48,7 +50,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(unsigned modifiers) {
     const DomKeyResult result = MapDomKey(gKeyText[0], gKeyText[1], modifiers);
     if (result.altDigit >= 0) AltDigitTyped(gAltNumber, result.altDigit);
     if (result.pushed) PushKeystroke(result.key.ch, result.key.scan);
-    return (result.claimed ? 1 : 0) | (result.pushed ? 2 : 0);
+    return (result.claimed ? kKeyClaimed : 0) | (result.pushed ? kKeyPushed : 0);
 }
 
 // Called by the page for each keyup, after it wrote the key value into

@@ -12,11 +12,11 @@
 #include "platform/graphics.h"
 #include "platform/palette.h"
 
-// The page's side, in the module's set-up script (web_module.js).
-EM_JS(int, WebOpenCanvas, (), { return snakeOpenCanvas(); });
-EM_JS(void, WebHideCanvas, (), { snakeHideCanvas(); });
+// The page's side: the hooks it passed to the module (game.js, screen.js).
+EM_JS(int, WebOpenCanvas, (), { return Module['page'].openCanvas() ? 1 : 0; });
+EM_JS(void, WebHideCanvas, (), { Module['page'].hideCanvas(); });
 EM_JS(void, WebPutRows, (const uint32_t* rgba, int top, int count),
-      { snakePutRows(rgba, top, count); });
+      { Module['page'].putRows(rgba, top, count); });
 
 namespace {
 

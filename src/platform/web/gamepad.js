@@ -1,80 +1,85 @@
-// The page's gamepads, run inside snake.js beside web_module.js: while a pad
-// with the standard mapping is connected, each animation frame reads its
-// buttons and left stick into the game (WebGamepad), and a small note shows
-// the digit picker's digit outside the picture while a shoulder button is
-// held. Nothing runs while no pad is connected or the page is hidden.
+// The page's gamepads: while a pad with the standard mapping is connected,
+// each animation frame reads its buttons and left stick into the game
+// (game.js), and a small note shows the digit picker's digit outside the
+// picture while a shoulder button is held. Nothing runs while no pad is
+// connected or the page is hidden.
+import {isRunning, padGone, padState} from './game.js';
+import {kPadButtonNames, kPadDigitShift} from './game_numbers.js';
 
-// The standard mapping's button of each PadButton, in PadButton's order: the
-// d-pad's Up, Down, Left and Right, A, B, X, Start, Back/Select, and the
-// left and right shoulder buttons.
-var snakePadButtons = [12, 13, 14, 15, 0, 1, 2, 9, 8, 4, 5];
-
-var snakePads = {
-    frame: 0,
-    seen: [false, false, false, false],
-    note: null,
-    digit: -1,
+// The standard mapping's button of each of the game's gamepad buttons.
+const kStandardButton = {
+  Up: 12,
+  Down: 13,
+  Left: 14,
+  Right: 15,
+  South: 0,
+  East: 1,
+  West: 2,
+  Start: 9,
+  Back: 8,
+  LeftShoulder: 4,
+  RightShoulder: 5,
 };
+// The standard button of bit n of the game's button word.
+const kButtons = kPadButtonNames.map((name) => kStandardButton[name]);
 
-function snakePadPressed(pad, index) {
-    var button = pad.buttons[index];
-    return !!button && (typeof button === 'object' ? button.pressed : button === 1.0);
+const pads = {frame: 0, seen: [false, false, false, false], note: null, digit: -1};
+
+function pressed(pad, index) {
+  const button = pad.buttons[index];
+  return !!button && (typeof button === 'object' ? button.pressed : button === 1.0);
 }
 
 // The picker's note: shown over the page's corner, never over the game's
 // own picture's content, while a shoulder button is held.
-function snakePadShowDigit(digit) {
-    if (digit === snakePads.digit) return;
-    snakePads.digit = digit;
-    if (!snakePads.note) {
-        var note = document.createElement('div');
-        note.id = 'gamepad-digit';
-        note.setAttribute('role', 'status');
-        note.style.cssText = 'position:fixed;left:0;top:0;padding:0.3em 0.6em;background:#000;' +
-                             'color:#fff;font:16px monospace;border:1px solid #aaa;z-index:10';
-        document.body.appendChild(note);
-        snakePads.note = note;
-    }
-    snakePads.note.hidden = digit < 0;
-    snakePads.note.textContent = digit < 0 ? '' : 'Digit ' + digit + ' (release to type it)';
+function showDigit(digit) {
+  if (digit === pads.digit) return;
+  pads.digit = digit;
+  if (!pads.note) {
+    const note = document.createElement('div');
+    note.id = 'gamepad-digit';
+    note.setAttribute('role', 'status');
+    note.style.cssText =
+      'position:fixed;left:0;top:0;padding:0.3em 0.6em;background:#000;' +
+      'color:#fff;font:16px monospace;border:1px solid #aaa;z-index:10';
+    document.body.appendChild(note);
+    pads.note = note;
+  }
+  pads.note.hidden = digit < 0;
+  pads.note.textContent = digit < 0 ? '' : `Digit ${digit} (release to type it)`;
 }
 
-function snakePadPoll() {
-    snakePads.frame = 0;
-    if (!snakeState.running || !navigator.getGamepads) return;
-    var pads = navigator.getGamepads() || [];
-    var any = false;
-    var typed = false;
-    var digit = -1;
-    for (var i = 0; i < 4; ++i) {
-        var pad = pads[i];
-        if (!pad || !pad.connected || pad.mapping !== 'standard') {
-            if (snakePads.seen[i]) Module['_WebGamepadGone'](i);
-            snakePads.seen[i] = false;
-            continue;
-        }
-        any = true;
-        snakePads.seen[i] = true;
-        var buttons = 0;
-        for (var b = 0; b < snakePadButtons.length; ++b) {
-            if (snakePadPressed(pad, snakePadButtons[b])) buttons |= 1 << b;
-        }
-        var result = Module['_WebGamepad'](i, buttons, pad.axes[0] || 0, pad.axes[1] || 0);
-        if (result & 1) typed = true;
-        if (digit < 0) digit = (result >> 1) - 1;
+function poll() {
+  pads.frame = 0;
+  if (!isRunning() || !navigator.getGamepads) return;
+  const list = navigator.getGamepads() || [];
+  let any = false;
+  let digit = -1;
+  for (let i = 0; i < 4; ++i) {
+    const pad = list[i];
+    if (!pad || !pad.connected || pad.mapping !== 'standard') {
+      if (pads.seen[i]) padGone(i);
+      pads.seen[i] = false;
+      continue;
     }
-    snakePadShowDigit(digit);
-    if (typed) snakeWake();
-    if (any) snakePadWatch();
+    any = true;
+    pads.seen[i] = true;
+    const buttons = kButtons.reduce((bits, index, b) => bits | (pressed(pad, index) << b), 0);
+    const result = padState(i, buttons, pad.axes[0] || 0, pad.axes[1] || 0);
+    if (digit < 0) digit = (result >> kPadDigitShift) - 1;
+  }
+  showDigit(digit);
+  if (any) watch();
 }
 
 // Polls on the next animation frame, if not already due to.
-function snakePadWatch() {
-    if (!snakePads.frame) snakePads.frame = requestAnimationFrame(snakePadPoll);
+function watch() {
+  if (!pads.frame) pads.frame = requestAnimationFrame(poll);
 }
 
-function snakePadsStart() {
-    window.addEventListener('gamepadconnected', snakePadWatch);
-    // A page opened with a pad in use: the browser may list it already.
-    snakePadWatch();
+// At the game's start: pads are read from the first one connected on.
+export function startGamepads() {
+  window.addEventListener('gamepadconnected', watch);
+  // A page opened with a pad in use: the browser may list it already.
+  watch();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/gamepad.h"
+#include "platform/web/page_calls.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ std::array<Gamepad, 4> gPads;
 
 // Called by the page's poll for pad `index` with its buttons (bit n for
 // PadButton n, pressed) and its left stick (-1 to 1, y downwards). Bit 0 of
-// the result tells that a key went to the queue; the bits above hold the
-// picker's digit plus one (0 while it is closed).
+// the result is kPadTyped when a key went to the queue; the bits from
+// kPadDigitShift up hold the picker's digit plus one (0 while it is closed).
 extern "C" EMSCRIPTEN_KEEPALIVE int WebGamepad(int index, unsigned buttons, double x, double y) {
     if (index < 0 || index >= static_cast<int>(gPads.size())) return 0;
     Gamepad& pad = gPads[static_cast<size_t>(index)];
@@ -30,7 +31,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebGamepad(int index, unsigned buttons, doub
     }
     typed = PadStickMoved(pad, x, y, now) || typed;
     typed = PadRepeat(pad, now) || typed;
-    return (typed ? 1 : 0) | ((PadPickerDigit(pad) + 1) << 1);
+    return (typed ? kPadTyped : 0) | ((PadPickerDigit(pad) + 1) << kPadDigitShift);
 }
 
 // Called by the page when pad `index` is gone: its held buttons are dropped

@@ -1,119 +1,127 @@
-// The page's side of the player's files, run inside snake.js beside
-// web_module.js: the page's own help page, and the game's folder as "Save
-// files" reads it and "Load files" writes it (the `folder` of the module,
-// index.html and page_tools.js).
-
-// The help page the page ships, in place of the desktop's.
-var snakePageHelp = '/page/help.txt';
+// The game's folder as the page opens it and as the player's files reach it:
+// filled from the shipped files on the first visit, with the page's own help
+// page in place of the desktop's; read by "Save files" and written by "Load
+// files" (page_tools.js) between two file operations of the game.
+import {betweenFiles, files, kFolder, kPageHelp, kShipped} from './game.js';
+import {kHelpFile, kLevelFile, kLevelRecordSize} from './game_numbers.js';
+import {loadFolder, shippedNames, storeFolder} from './folder_store.js';
 
 // The help pages that builds of the game have shipped, as [length, FNV-1a
 // hash]: a folder's help.txt equal to one of them is a copy never edited by
 // the player. When data/help.txt or help.txt beside this file changes, the old
 // text's pair is added here, so that its copies are brought up to date too.
-var snakeShippedHelps = [
-    // data/help.txt
-    [2430, 0x36509738], [2282, 0xda783735], [2190, 0xf51fd3d5], [2117, 0xc29b1f00],
-    [2486, 0x33eb3c3c], [2561, 0x7dabe139], [2559, 0x9caec1cc], [2636, 0x9d4466eb],
-    // help.txt of the page
-    [2493, 0x508f51c0], [2484, 0xe382c8f4],
+export const kShippedHelps = [
+  // data/help.txt
+  [2430, 0x36509738],
+  [2282, 0xda783735],
+  [2190, 0xf51fd3d5],
+  [2117, 0xc29b1f00],
+  [2486, 0x33eb3c3c],
+  [2561, 0x7dabe139],
+  [2559, 0x9caec1cc],
+  [2636, 0x9d4466eb],
+  // help.txt of the page
+  [2493, 0x508f51c0],
+  [2484, 0xe382c8f4],
+  [2501, 0x2e13e978],
 ];
 
-function snakeHash(bytes) {
-    var hash = 0x811c9dc5;
-    for (var i = 0; i < bytes.length; i++) hash = Math.imul(hash ^ bytes[i], 0x01000193) >>> 0;
-    return hash;
+function hash(bytes) {
+  let sum = 0x811c9dc5;
+  for (const byte of bytes) sum = Math.imul(sum ^ byte, 0x01000193) >>> 0;
+  return sum;
 }
 
-function snakeSameBytes(a, b) {
-    if (a.length !== b.length) return false;
-    for (var i = 0; i < a.length; i++) {
-        if (a[i] !== b[i]) return false;
-    }
-    return true;
-}
+const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
 
 // Before the folder is filled: the page's help is the one to ship, and a
 // help.txt the folder holds goes only when it is a shipped one the player
 // never edited (the desktop's, copied on an earlier visit), so that the fill
 // puts the page's in its place. A player's own help file is always kept.
-function snakeRenewHelp() {
-    var shipped = snakeShipped + '/help.txt';
-    var held = snakeFolder + '/help.txt';
-    var desktop = FS.readFile(shipped);
-    var page = FS.readFile(snakePageHelp);
-    FS.writeFile(shipped, page);
-    if (!FS.analyzePath(held).exists) return;
-    var bytes = FS.readFile(held);
-    var hash = snakeHash(bytes);
-    var known = snakeSameBytes(bytes, desktop) || snakeShippedHelps.some(function (pair) {
-        return pair[0] === bytes.length && pair[1] === hash;
-    });
-    if (known && !snakeSameBytes(bytes, page)) FS.unlink(held);
+function renewHelp() {
+  const fs = files();
+  const shipped = `${kShipped}/${kHelpFile}`;
+  const held = `${kFolder}/${kHelpFile}`;
+  const desktop = fs.readFile(shipped);
+  const page = fs.readFile(kPageHelp);
+  fs.writeFile(shipped, page);
+  if (!fs.analyzePath(held).exists) return;
+  const bytes = fs.readFile(held);
+  const sum = hash(bytes);
+  const known =
+    sameBytes(bytes, desktop) ||
+    kShippedHelps.some(([length, pairHash]) => length === bytes.length && pairHash === sum);
+  if (known && !sameBytes(bytes, page)) fs.unlink(held);
 }
 
-// Whether the game is between file operations: waiting for a key or the
-// clock, or ended. Its saves run from one wait to the next.
-function snakeBetweenFiles() {
-    return !snakeState.running || snakeState.wake !== null;
+// Copies each shipped file the folder lacks; a file the player has is kept
+// (the help page: see renewHelp). True when any was copied.
+function fillFolder() {
+  const fs = files();
+  renewHelp();
+  let added = false;
+  for (const name of shippedNames()) {
+    const target = `${kFolder}/${name}`;
+    if (fs.analyzePath(target).exists) continue;
+    fs.writeFile(target, fs.readFile(`${kShipped}/${name}`));
+    added = true;
+  }
+  return added;
 }
 
-// What was in the folder under each of `names` (null: nothing), and back.
-function snakeFolderHolds(names) {
-    var held = {};
-    names.forEach(function (name) {
-        var path = snakeFolder + '/' + name;
-        held[name] = FS.analyzePath(path).exists ? FS.readFile(path) : null;
-    });
-    return held;
+// Reads the folder from IndexedDB, gives it the shipped files it lacks (and
+// stores them) and makes it the game's working folder. Resolves to null when
+// the game can start, or to the first stored entry that it cannot use
+// ({key, name, why, shipped}, for mendEntry); rejects when IndexedDB refuses.
+// `events`: as loadFolder's.
+export async function openFolder(events) {
+  const bad = await loadFolder(events);
+  if (bad) return bad;
+  if (fillFolder()) await storeFolder();
+  files().chdir(kFolder);
+  return null;
 }
 
-function snakeFolderPut(files) {
-    Object.keys(files).forEach(function (name) {
-        var path = snakeFolder + '/' + name;
-        if (files[name]) {
-            FS.writeFile(path, files[name]);
-        } else if (FS.analyzePath(path).exists) {
-            FS.unlink(path);
-        }
-    });
+// The labyrinths that Settings offers: those of the shipped labirint.dat.
+export const offeredLabyrinths = () =>
+  Math.floor(files().stat(`${kShipped}/${kLevelFile}`).size / kLevelRecordSize);
+
+// The files `names` as the folder holds them now: name -> bytes (null for
+// one it lacks).
+export function readFiles(names) {
+  const fs = files();
+  const held = {};
+  for (const name of names) {
+    const path = `${kFolder}/${name}`;
+    held[name] = fs.analyzePath(path).exists ? fs.readFile(path) : null;
+  }
+  return held;
 }
 
-// Stores the folder as the game's saves do, then calls done(error or null):
-// through the page's own store of the folder (snakeStoreFolder, all or
-// nothing) where the module has one, else through the mounted IndexedDB
-// file system's sync.
-function snakeStoreTaken(done) {
-    if (typeof snakeStoreFolder === 'function') {
-        snakeStoreFolder().then(function () { done(null); }, function (error) {
-            done(error || new Error('the folder was not stored'));
-        });
-        return;
+// Writes `held` (name -> bytes, null: no such file) into the folder.
+function putFiles(held) {
+  const fs = files();
+  for (const [name, bytes] of Object.entries(held)) {
+    const path = `${kFolder}/${name}`;
+    if (bytes) {
+      fs.writeFile(path, bytes);
+    } else if (fs.analyzePath(path).exists) {
+      fs.unlink(path);
     }
-    FS.syncfs(false, done);
+  }
 }
 
-Module['folder'] = {
-    // The labyrinths that Settings offers: those of the shipped labirint.dat.
-    labyrinths: function () {
-        return Math.floor(FS.stat(snakeShipped + '/labirint.dat').size / 200);
-    },
-    // The files `names` as the folder holds them now (null for one it lacks).
-    read: function (names) {
-        return snakeFolderHolds(names);
-    },
-    // Puts `files` (name -> bytes) in the folder between two file operations
-    // of the game and stores the folder; done(null) once the browser holds
-    // them, or done(error) with the folder as it was, in memory and stored.
-    take: function (files, done) {
-        if (!snakeBetweenFiles()) {
-            setTimeout(function () { Module['folder'].take(files, done); }, 10);
-            return;
-        }
-        var before = snakeFolderHolds(Object.keys(files));
-        snakeFolderPut(files);
-        snakeStoreTaken(function (error) {
-            if (error) snakeFolderPut(before);
-            done(error || null);
-        });
-    },
-};
+// Puts `taken` (name -> bytes) in the folder between two file operations of
+// the game and stores the folder (all or nothing); resolves once the browser
+// holds them, rejects with the folder as it was, in memory and stored.
+export async function takeFiles(taken) {
+  while (!betweenFiles()) await new Promise((resolve) => setTimeout(resolve, 10));
+  const before = readFiles(Object.keys(taken));
+  putFiles(taken);
+  try {
+    await storeFolder();
+  } catch (error) {
+    putFiles(before);
+    throw error || new Error('the folder was not stored');
+  }
+}

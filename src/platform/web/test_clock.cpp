@@ -12,7 +12,7 @@
 #include "platform/keyboard.h"
 
 // The page's side: the wait in progress on the root element (0: none), and
-// the sleeps of web_module.js (until a wake, or for one turn of the loop).
+// the sleeps of bridge.js (until a wake, or for one turn of the loop).
 EM_JS(void, WebShowClockWait, (int tick, int key), {
     var data = document.documentElement.dataset;
     if (tick > 0)
@@ -24,7 +24,7 @@ EM_JS(void, WebShowClockWait, (int tick, int key), {
     else
         delete data.keyWait;
 });
-EM_ASYNC_JS(void, WebClockSleep, (double ms), { await snakeSleep(ms); });
+EM_ASYNC_JS(void, WebClockSleep, (double ms), { await Module['bridge'].sleep(ms); });
 
 namespace {
 

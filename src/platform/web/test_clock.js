@@ -1,26 +1,22 @@
-// The test build's clock (test_clock.cpp), run inside snake.js beside
-// web_module.js in the test build only: window.snakeTestClock lets a browser
-// test hold the game's clock, grant it ticks and pass time on it. While the
-// clock is held, the root element's data-clock-wait (a tick's wait) or
-// data-key-wait (a wait for a key) holds the ticks passed + 1.
+// The test build's clock (test_clock.cpp), run inside snake.js after bridge.js
+// in the test build only: window.snakeTestClock lets a browser test hold the
+// game's clock, grant it ticks and pass time on it. While the clock is held,
+// the root element's data-clock-wait (a tick's wait) or data-key-wait (a wait
+// for a key) holds the ticks passed + 1.
 window['snakeTestClock'] = {
-    // Stops the game's clock where it stands; the game must be running.
-    hold: function () {
-        Module['_WebTestClockHold']();
-    },
-    // Grants `count` more ticks: each ends the next tick's wait at its deadline.
-    advance: function (count) {
-        Module['_WebTestClockAdvance'](count);
-        snakeWake();
-    },
-    // Moves the held clock on by `ms` milliseconds: times that no tick counts
-    // (how long a key is held, a gamepad's repeats), or a tick's end.
-    pass: function (ms) {
-        Module['_WebTestClockPass'](ms);
-        snakeWake();
-    },
-    // The ticks passed since the hold.
-    ticks: function () {
-        return Module['_WebTestClockTicks']();
-    },
+  // Stops the game's clock where it stands; the game must be running.
+  hold: () => Module['_WebTestClockHold'](),
+  // Grants `count` more ticks: each ends the next tick's wait at its deadline.
+  advance(count) {
+    Module['_WebTestClockAdvance'](count);
+    Module['bridge'].wake();
+  },
+  // Moves the held clock on by `ms` milliseconds: times that no tick counts
+  // (how long a key is held, a gamepad's repeats), or a tick's end.
+  pass(ms) {
+    Module['_WebTestClockPass'](ms);
+    Module['bridge'].wake();
+  },
+  // The ticks passed since the hold.
+  ticks: () => Module['_WebTestClockTicks'](),
 };

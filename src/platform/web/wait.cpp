@@ -18,13 +18,13 @@
 #include "platform/keyboard.h"
 #include "platform/web/test_clock.h"
 
-// The page's side (web_module.js): the one timer, armed for whole
+// The page's side (bridge.js): the one timer, armed for whole
 // milliseconds (re-arming replaces it); whether it is still to fire; and a
 // sleep until it fires or a key comes (a negative time), or for one turn of
 // the browser's event loop (0).
-EM_JS(void, WebArmTimer, (double ms), { snakeArmTimer(ms); });
-EM_JS(int, WebTimerArmed, (), { return snakeTimerArmed(); });
-EM_ASYNC_JS(void, WebSleep, (double ms), { await snakeSleep(ms); });
+EM_JS(void, WebArmTimer, (double ms), { Module['bridge'].armTimer(ms); });
+EM_JS(int, WebTimerArmed, (), { return Module['bridge'].timerArmed(); });
+EM_ASYNC_JS(void, WebSleep, (double ms), { await Module['bridge'].sleep(ms); });
 
 namespace {
 

@@ -2,7 +2,7 @@
 // picture, so a frame is shown inside every wait, then waits level 9's 10 ms or
 // level 0's 190 ms; prints the median and the largest lateness. Then how soon
 // a wait wakes for a key: a second X connection sends the window a key at a
-// moment inside a 50 ms wait. Run by measure.sh.
+// moment inside a 50 ms wait. Run by window_measure.sh.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

@@ -7,12 +7,17 @@
 // does), and each is compared with the exact picture, every device pixel the
 // area-weighted mean of the picture pixels it covers. Usage (after
 // scripts/web --build-only and npm ci in tests/web):
-//   node tests/web/measure_scaling.mjs [build-web/web]
+//   node bench/page_scaling.mjs [build-web/web]
 import path from 'node:path';
 
-import {chromium} from 'playwright-core';
-
-import {areaResample, chromiumPath, kWaitMs, serve, shownPicture} from './lib.mjs';
+import {
+  areaResample,
+  chromium,
+  chromiumPath,
+  kWaitMs,
+  serve,
+  shownPicture,
+} from '../tests/web/lib.mjs';
 
 const pageDir = path.resolve(process.argv[2] || 'build-web/web');
 const sizes = [

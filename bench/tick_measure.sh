@@ -8,12 +8,12 @@
 # game at levels 5 and 9 takes over 10 s, without the trace, and the X
 # server's; the CPU share and wake-ups of the menu waiting, of a paused game
 # and of a paused game minimised; and the system calls a frame at level 9
-# (with strace, when installed). Usage: tests/e2e/tick_measure.sh [build-dir]   (not part of ctest)
+# (with strace, when installed). Usage: bench/tick_measure.sh [build-dir]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
-build="$(cd "${1:-$here/../../build}" && pwd)"
-export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../../data" E2E_OUT="$build/tests/e2e/shots"
+build="$(cd "${1:-$here/../build}" && pwd)"
+export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../data" E2E_OUT="$build/bench/shots"
 E2E_NAME=tick-measure
-source "$here/lib.sh"
+source "$here/../tests/e2e/lib.sh"
 
 e2e_fresh_dir
 e2e_start_xvfb

@@ -3,12 +3,12 @@
 // download's gzipped size, the main thread's CPU while the menu waits
 // (against a blank page), and at speed level 9 the tick period and the main
 // thread's share of a core, playing, paused, and hidden during a game. Usage (after scripts/web --build-only and npm ci
-// in tests/web):  node tests/web/measure.mjs [build-web/web]
+// in tests/web):  node bench/page_measure.mjs [build-web/web]
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {launch, launchFresh, serve, tempDir} from './lib.mjs';
+import {launch, launchFresh, serve, tempDir} from '../tests/web/lib.mjs';
 
 const pageDir = path.resolve(process.argv[2] || 'build-web/web');
 const kLoads = 5;

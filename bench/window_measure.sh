@@ -3,12 +3,12 @@
 # start to the first menu frame, CPU share and peak memory of a menu waiting
 # 10 s, Delay's lateness with a frame shown inside each wait, how soon a wait
 # wakes for a key, and the present benchmark. The first frame is timed on the
-# program with the test hooks (build/snake_hooked), which can trace it. Usage: tests/e2e/measure.sh [build-dir]   (not part of ctest)
+# program with the test hooks (build/snake_hooked), which can trace it. Usage: bench/window_measure.sh [build-dir]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
-build="$(cd "${1:-$here/../../build}" && pwd)"
-export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../../data" E2E_OUT="$build/tests/e2e/shots"
+build="$(cd "${1:-$here/../build}" && pwd)"
+export SNAKE_BIN="$build/snake" SNAKE_DATA="$here/../data" E2E_OUT="$build/bench/shots"
 E2E_NAME=measure
-source "$here/lib.sh"
+source "$here/../tests/e2e/lib.sh"
 
 e2e_fresh_dir
 e2e_start_xvfb
@@ -53,7 +53,7 @@ wait "$SNAKE_PID" 2>/dev/null
 SNAKE_PID=""
 
 echo "== Delay lateness with a frame shown inside each wait; a wait's wake for a key"
-"$build/tests/e2e/delay_measure"
+"$build/bench/delay_measure"
 
 echo "== present benchmark"
 "$build/bench/present_bench" --benchmark_min_time=1

@@ -1,0 +1,63 @@
+// The browsers of the tests: Debian's Chromium (or the one CHROMIUM names)
+// through playwright-core, with a profile of its own, kept from the network;
+// the picture's size and how long a check waits for the page.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {chromium} from 'playwright-core';
+
+// Playwright's Chromium driver, for a script that launches its own.
+export {chromium};
+
+export const kWidth = 640;
+export const kHeight = 480;
+// How long a check waits for the page before it fails: generous, since a
+// loaded machine with two cores runs the page many times slower; a page
+// that is right is seen at once, whatever the limit.
+export const kWaitMs = 30000;
+
+// Debian's Chromium, or the one CHROMIUM names, or the first on PATH.
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      if (fs.existsSync(file)) return file;
+    }
+  }
+  return '/usr/bin/chromium';
+}
+
+// Chromium without the services that reach out to the network, with the
+// shared-memory folder left alone (Debian's wrapper misjudges a large one).
+const kBrowserArgs = [
+  '--disable-dev-shm-usage',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-quic',
+  '--disable-gpu',
+];
+
+// A browser with a profile of its own in `profile` (kept across restarts).
+export function launch(profile, viewport = {width: 1400, height: 1000}) {
+  return chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(),
+    headless: true,
+    args: kBrowserArgs,
+    viewport,
+  });
+}
+
+// A browser with a fresh profile that it drops at the end; `marker`, an
+// argument Chromium ignores, tells its process from others.
+export function launchFresh(marker) {
+  return chromium.launch({executablePath: chromiumPath(), headless: true,
+                          args: [...kBrowserArgs, marker]});
+}
+
+export function tempDir(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
