@@ -44,7 +44,7 @@ for run in $(seq "$runs"); do
     wmctrl -i -c "$WID"
     gone=""
     for _ in $(seq 2000); do
-        xdotool search --name '^Snake$' >/dev/null 2>&1 || { gone="$(ms_since "$t0")"; break; }
+        xdotool search --name '^Wriggle$' >/dev/null 2>&1 || { gone="$(ms_since "$t0")"; break; }
         sleep 0.002
     done
     status=0

@@ -38,11 +38,11 @@ cache_mapped() {
 }
 
 # True once the game's window shows or the game has ended; once no window is
-# named Snake.
+# named Wriggle.
 window_or_end() {
-    xdotool search --onlyvisible --name '^Snake$' >/dev/null 2>&1 || ! kill -0 "$SNAKE_PID" 2>/dev/null
+    xdotool search --onlyvisible --name '^Wriggle$' >/dev/null 2>&1 || ! kill -0 "$SNAKE_PID" 2>/dev/null
 }
-no_window() { ! xdotool search --name '^Snake$' >/dev/null 2>&1; }
+no_window() { ! xdotool search --name '^Wriggle$' >/dev/null 2>&1; }
 
 # The cache file's inode, time and size, when $file names one.
 file_state() { [ -z "${file:-}" ] || stat -c '%i %Y %s' "$file" 2>/dev/null; }

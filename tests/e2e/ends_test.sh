@@ -7,12 +7,12 @@
 # by side); ends_test.sh --kind KIND [runs] runs one kind.
 E2E_RUNS_DEFAULT=30
 
-# True once process $1 has ended; once no window is named Snake; once the
+# True once process $1 has ended; once no window is named Wriggle; once the
 # game's window shows or the game has ended; once screenshot menu-KIND shows
 # the main menu's red highlight.
 gone() { ! kill -0 "$1" 2>/dev/null; }
-no_window() { ! xdotool search --name '^Snake$' >/dev/null 2>&1; }
-window_or_end() { xdotool search --onlyvisible --name '^Snake$' >/dev/null 2>&1 || gone "$SNAKE_PID"; }
+no_window() { ! xdotool search --name '^Wriggle$' >/dev/null 2>&1; }
+window_or_end() { xdotool search --onlyvisible --name '^Wriggle$' >/dev/null 2>&1 || gone "$SNAKE_PID"; }
 menu_shows() {
     e2e_shot "menu-${kind}"
     [ "$(e2e_count "menu-${kind}" 30 15 560 65 AA0000)" -gt 0 ]

@@ -98,12 +98,12 @@ e2e_start_snake
 # The window may be smaller than the picture here: found by name alone.
 e2e_wait_start
 while e2e_waiting; do
-    WID="$(xdotool search --onlyvisible --name '^Snake$' 2>/dev/null | head -n 1)"
+    WID="$(xdotool search --onlyvisible --name '^Wriggle$' 2>/dev/null | head -n 1)"
     [ -n "$WID" ] && break
     kill -0 "$SNAKE_PID" 2>/dev/null || fail "the game ended; stderr: $(cat "${E2E_OUT_DIR}/stderr.txt")"
     sleep 0.02
 done
-[ -n "$WID" ] || fail "no window named Snake"
+[ -n "$WID" ] || fail "no window named Wriggle"
 # A window larger than the screen is maximised by xfwm4: back to a window.
 wmctrl -i -r "$WID" -b remove,maximized_vert,maximized_horz
 e2e_keys Return
