@@ -16,8 +16,7 @@ const view = {canvas: null, ctx: null, multiple: 0};
 const screen = () => document.getElementById('screen');
 
 // The free space's width and height in CSS pixels. The page's style says in
-// --keys where the on-screen keys stand: none, below the picture or beside it,
-// and in --words the height kept below the picture for its words (words.js).
+// --keys where the on-screen keys stand: none, below the picture or beside it.
 function freeSpace() {
   const page = document.documentElement;
   const style = getComputedStyle(document.body);
@@ -28,7 +27,6 @@ function freeSpace() {
   const more = document.getElementById('touch-more');
   const keys = style.getPropertyValue('--keys').trim();
   if (keys === 'below') height -= Math.max(pad.offsetHeight, more.offsetHeight) + 2 * gap;
-  height -= parseFloat(style.getPropertyValue('--words')) || 0;
   if (keys === 'beside') width -= pad.offsetWidth + more.offsetWidth + 4 * gap;
   return {width: Math.max(width, 0), height: Math.max(height, 0)};
 }
