@@ -16,7 +16,7 @@ EM_JS(void, WebWord,
       (const char* text, int length, int x1, int y1, int x2, int y2, unsigned rgb, int font,
        int size, unsigned serial),
       {
-          let words = '';
+          let words = "";
           for (let i = 0; i < length; ++i)
               words += String.fromCharCode(HEAPU8[text + i]);
           Module['page'].word({words, x1, y1, x2, y2, rgb, font, size, serial});
