@@ -7,8 +7,11 @@
 # A game wraps round row 3 of a wall-free labyrinth. Beside it, over the same
 # seconds, runs the floor: a bare shared-memory client (build/bench/
 # bare_wayland) rewriting one 8 x 8 area 100 times a second; both are given
-# with their wake-ups (voluntary context switches) a second. Compare with the
-# X path: bench/tick_measure.sh.
+# with their wake-ups (voluntary context switches) a second. The frame trace
+# goes to a memory file system (/dev/shm) where there is one: a line written
+# to a disk file costs the game some 15 us a frame in the kernel (the file's
+# times, its journal), which a player's program, with no trace, never pays.
+# Compare with the X path: bench/tick_measure.sh.
 # Usage: bench/wayland_cpu.sh [build-dir] [scale]   (not part of ctest)
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
@@ -22,7 +25,11 @@ e2e_fresh_dir
 sway_start 1280 1024 "$scale"
 head -c 400 /dev/zero >labirint.dat
 printf '\001\011' >settings.dat
-trace="$E2E_OUT_DIR/frames.txt"
+trace_dir="$E2E_OUT_DIR"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    trace_dir="$(mktemp -d /dev/shm/wriggle-trace.XXXXXX)"
+fi
+trace="$trace_dir/frames.txt"
 frames() { grep -c '^frame ' "$trace"; }
 # CPU time of process $1 in microseconds: the run time of all its threads.
 cpu_us() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d", ns / 1000 }'; }
@@ -32,6 +39,7 @@ BARE_PID=""
 stop_bare() {
     [ -n "$BARE_PID" ] && kill "$BARE_PID" 2>/dev/null
     sway_cleanup
+    if [ "$trace_dir" != "$E2E_OUT_DIR" ]; then rm -rf "$trace_dir"; fi
 }
 trap stop_bare EXIT
 

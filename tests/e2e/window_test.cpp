@@ -342,6 +342,61 @@ TEST_F(WindowTest, ChangedCellsRewriteOnlyTheirOwnColumnsAndRows) {
     EXPECT_EQ(CompareWithPicture(GrabSurface(), Frame().data(), place), "");
 }
 
+// Changed pixels at the ends of a row and on either side of the 8-column
+// words the changed columns are looked for in: each row's rewrite takes in
+// the changed columns and stops at them, its neighbours' marks stay.
+TEST_F(WindowTest, ChangedColumnsAreFoundExactlyAtEveryWordEdge) {
+    const struct {
+        const char* what;
+        std::vector<int> columns;
+    } cases[] = {
+        {"first column", {0}},
+        {"last of the first word", {7}},
+        {"first of the second word", {8}},
+        {"last column", {639}},
+        {"first of the last word", {632}},
+        {"last of the next-to-last word", {631}},
+        {"two far apart", {7, 632}},
+        {"two in one word", {9, 14}},
+    };
+    Resize(1300, 1000);
+    const Placement place{2, 10, 20};
+    constexpr int kRow = 100;
+    for (const auto& c : cases) {
+        DrawTestPicture();
+        Show();
+        SDL_Surface* surface = SDL_GetWindowSurface(TheWindow());
+        ASSERT_NE(surface, nullptr);
+        const uint32_t mark = SDL_MapRGB(surface->format, 1, 2, 3);
+        const int y = place.y + kRow * 2;
+        // A mark on the surface on each side of the changed span, on the
+        // near half of the pixel beside it.
+        const auto [first, last] = std::minmax_element(c.columns.begin(), c.columns.end());
+        std::vector<int> marked;
+        if (*first > 0) marked.push_back(place.x + (*first - 1) * 2 + 1);
+        if (*last < kScreenWidth - 1) marked.push_back(place.x + (*last + 1) * 2);
+        for (const int wx : marked)
+            SurfacePixel(surface, wx, y) = mark;
+
+        for (const int x : c.columns)
+            putpixel(x, kRow, ScreenPixels()[kRow * kScreenWidth + x] == WHITE ? RED : WHITE);
+        Show();
+        const Grab grab = GrabSurface();
+        for (const int wx : marked)
+            EXPECT_EQ(grab.at(wx, y), mark) << c.what << ": rewritten beside, at " << wx;
+        for (const int x : c.columns)
+            EXPECT_EQ(grab.at(place.x + x * 2, y),
+                      grab.palette[ScreenPixels()[kRow * kScreenWidth + x]])
+                << c.what << ": column " << x << " not rewritten";
+
+        // Without the marks, the surface is exactly the new frame.
+        for (const int wx : marked)
+            SurfacePixel(surface, wx, y) =
+                grab.palette[ScreenPixels()[kRow * kScreenWidth + (wx - place.x) / 2]];
+        EXPECT_EQ(CompareWithPicture(GrabSurface(), Frame().data(), place), "") << c.what;
+    }
+}
+
 TEST_F(WindowTest, RowsBelowTheShownHeightAreBlack) {
     Resize(1280, 960);
     DrawTestPicture();

@@ -9,8 +9,10 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/sdl/wayland_present.h"
 #include "platform/sdl/window_system.h"
@@ -52,11 +54,14 @@ Connection& ConnectionOf(SDL_Window* window) {
     return connection;
 }
 
-// True while a key is held down.
+// True while a key is held down: SDL's state of its SDL_NUM_SCANCODES keys
+// compared whole at once, as every wait asks.
 bool KeyHeld() {
+    static constexpr std::array<Uint8, SDL_NUM_SCANCODES> kNoKeys{};
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    return std::any_of(state, state + count, [](Uint8 down) { return down != 0; });
+    const size_t keys = std::min(static_cast<size_t>(std::max(count, 0)), kNoKeys.size());
+    return std::memcmp(state, kNoKeys.data(), keys) != 0;
 }
 
 // Input already read from the connection: events in SDL's queue, or in

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -149,12 +150,26 @@ bool FourBytes(const SDL_Surface* surface) {
 struct Columns {
     int left, right;
 };
+// Eight columns of a row as one word, to compare them at once.
+uint64_t Word(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
 Columns DifferingColumns(const uint8_t* a, const uint8_t* b) {
+    static_assert(kScreenWidth % sizeof(uint64_t) == 0);
+    constexpr int kStep = sizeof(uint64_t);
     if (std::memcmp(a, b, kScreenWidth) == 0) return {0, 0};
+    // From each end a word at a time to the first word that differs, then
+    // a column at a time inside it: the rows differ, so both stop.
     int left = 0;
+    while (Word(a + left) == Word(b + left))
+        left += kStep;
     while (a[left] == b[left])
         ++left;
     int right = kScreenWidth;
+    while (Word(a + right - kStep) == Word(b + right - kStep))
+        right -= kStep;
     while (a[right - 1] == b[right - 1])
         --right;
     return {left, right};
@@ -335,7 +350,9 @@ void UploadFrame(const uint8_t* pixels, int height, const RowBand* bands, int co
                 const uint8_t* src = y < rows ? pixels + y * kScreenWidth : kBlackRow.data();
                 uint8_t* kept = gWin.lastFrame.data() + y * kScreenWidth;
                 changed = DifferingColumns(kept, src);
-                if (changed.left < changed.right) std::memcpy(kept, src, kScreenWidth);
+                if (changed.left < changed.right)
+                    std::memcpy(kept + changed.left, src + changed.left,
+                                static_cast<size_t>(changed.right - changed.left));
             }
             if (changed.left < changed.right) {
                 run = run.top < 0 ? PictureArea{y, y + 1, changed.left, changed.right}
