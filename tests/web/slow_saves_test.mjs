@@ -4,14 +4,15 @@
 // key. A score merge that yields in the middle of a table over 16 MB (the
 // yield held until the test lets it go) while Load files brings a table: the
 // load waits for the game to close its files, then the loaded table is the
-// one kept, in the folder and in the store.
+// one kept, in the folder and in the store; and a load while the high-score
+// screen has the table open waits for Esc.
 //
 // Environment: as browser_test.mjs. Ends with "N passed, N failed".
 import fs from 'node:fs';
 import path from 'node:path';
 
 import {checkNoPageErrors, checks, expect, expectFrame, kWaitMs, launch, makeFrames,
-        pageShippedData, serve, storedFile, tempDir, watch} from './lib.mjs';
+        pageShippedData, putStoredFile, serve, storedFile, tempDir, watch} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
@@ -28,6 +29,8 @@ const palette = new Uint8Array(fs.readFileSync(path.join(frames, 'palette.rgba')
 const frame = (step) => path.join(frames, `0-${step}.frame`);
 const kTicksBeforeCrash = 13;
 const kTypeAhead = 15;
+// The table that Load files brings while the merge yields.
+const kLoaded = Buffer.from('700\r\n600\r\n500\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n');
 
 const {check, finish} = checks();
 const errors = [];
@@ -191,9 +194,8 @@ try {
     await page.evaluate(() => { window.testHoldYields = true; });
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.testYields.length > 0, null, {timeout: kWaitMs});
-    const loaded = Buffer.from('700\r\n600\r\n500\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n');
     await page.setInputFiles('#file-picker', {name: 'high sco.txt', mimeType: 'text/plain',
-                                              buffer: loaded});
+                                              buffer: kLoaded});
     await waitForNote(page, /^(Loaded|The files are loaded once the game has closed)/);
     const waiting = await note(page);
     await page.evaluate(() => window.testReleaseYields());
@@ -202,11 +204,38 @@ try {
     await waitForNote(page, /^Loaded high sco\.txt/);
     await expectFrame(page, frame(3), palette, path.join(outDir, 'menu-after-merge'));
     const stored = await storedFile(page, 'high sco.txt');
-    expect(stored && Buffer.from(stored).equals(loaded),
+    expect(stored && Buffer.from(stored).equals(kLoaded),
            `the stored table is ${stored ? `${stored.length} bytes` : 'missing'}, not the one loaded`);
     await page.reload();
     const stillStored = await storedFile(page, 'high sco.txt');
-    expect(Buffer.from(stillStored).equals(loaded), 'after a reload the table is not the loaded one');
+    expect(Buffer.from(stillStored).equals(kLoaded), 'after a reload the table is not the loaded one');
+  });
+
+  await check('Load files while the high-score screen shows the table: the load waits, naming ' +
+              'it, until Esc closes it; then the new table is stored', async () => {
+    const shown = makeFrames(framesTool, pageData, path.join(outDir, 'table-frames'), seed,
+                             [{keys: ['down', 'down', 'enter', 'esc'],
+                               puts: {'high sco.txt': kLoaded.toString('hex')}}]);
+    const shownFrame = (step) => path.join(shown, `0-${step}.frame`);
+    await putStoredFile(page, 'high sco.txt', kLoaded);
+    await page.reload();
+    await expectFrame(page, shownFrame(0), palette, path.join(outDir, 'menu-table'));
+    for (const key of ['ArrowDown', 'ArrowDown', 'Enter']) await page.keyboard.press(key);
+    await expectFrame(page, shownFrame(3), palette, path.join(outDir, 'table'));
+    const next = Buffer.from('650\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n');
+    await page.setInputFiles('#file-picker', {name: 'high sco.txt', mimeType: 'text/plain',
+                                              buffer: next});
+    await waitForNote(page, /^(Loaded|The files are loaded once the game has closed)/);
+    const waiting = await note(page);
+    expect(waiting === 'The files are loaded once the game has closed high sco.txt.',
+           `while the screen showed the table the page said "${waiting}"`);
+    expect(Buffer.from(await storedFile(page, 'high sco.txt')).equals(kLoaded),
+           'the table was replaced while the screen had it open');
+    await page.keyboard.press('Escape');
+    await waitForNote(page, /^Loaded high sco\.txt/);
+    await expectFrame(page, shownFrame(4), palette, path.join(outDir, 'menu-after-table'));
+    expect(Buffer.from(await storedFile(page, 'high sco.txt')).equals(next),
+           'the table loaded after Esc is not the one stored');
   });
 
   await checkNoPageErrors(check, errors);
