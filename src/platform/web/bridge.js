@@ -48,8 +48,12 @@ Module['bridge'] = (() => {
         if (ms === 0) channel.port2.postMessage(0);
       });
     },
-    // True while the game sleeps in a wait (between its file operations).
+    // True while the game sleeps in a wait: at a key, a tick, or a long
+    // read's yield, which can fall in the middle of a file.
     sleeping: () => woken !== null,
+    // The paths of the files (and folders) the game holds open now; its
+    // console's streams are not counted.
+    openFiles: () => FS.streams.filter((stream) => stream && stream.fd > 2).map((s) => s.path),
     // A promise that never settles, for the end of the game.
     suspend: () => new Promise(() => {}),
     // The module's file system, its memory and its text writer (for the

@@ -127,7 +127,13 @@ async function loadFiles(list, folders = new Set()) {
   }
   const taken = Object.keys(checked.take);
   try {
-    await takeFiles(checked.take);
+    await takeFiles(checked.take, (open) =>
+      note(
+        open.length > 0
+          ? `The files are loaded once the game has closed ${open.join(', ')}.`
+          : 'The files are loaded once the game has saved.',
+      ),
+    );
   } catch {
     note("The browser's storage refused the files (it may be full); nothing was changed.");
     return;

@@ -58,9 +58,22 @@ export function loadGame(canvas, hooks, events) {
 
 export const isRunning = () => running;
 
-// Whether the game is between file operations: sleeping in a wait for a key
-// or the clock, or ended. Its saves run from one wait to the next.
-export const betweenFiles = () => !running || module.bridge.sleeping();
+// Whether the game is between file operations: sleeping in a wait with no
+// file of its own open, or ended. A save runs from one wait to the next, and
+// a long read in it yields with its files open (a score merge holds the
+// folder's lock, the table and the scratch file).
+export const betweenFiles = () =>
+  !running || (module.bridge.sleeping() && module.bridge.openFiles().length === 0);
+
+// The names of the files in the game's folder that the game holds open now
+// (those it shows on a screen stay open until the screen closes).
+export const openGameFiles = () =>
+  running
+    ? module.bridge
+        .openFiles()
+        .filter((path) => path.startsWith(`${kFolder}/`))
+        .map((path) => path.slice(kFolder.length + 1))
+    : [];
 
 // The module's file system (Emscripten's FS), for the game's folder.
 export const files = () => module.bridge.files();

@@ -2,7 +2,7 @@
 // filled from the shipped files on the first visit, with the page's own help
 // page in place of the desktop's; read by "Save files" and written by "Load
 // files" (page_tools.js) between two file operations of the game.
-import {betweenFiles, files, kFolder, kPageHelp, kShipped} from './game.js';
+import {betweenFiles, files, kFolder, kPageHelp, kShipped, openGameFiles} from './game.js';
 import {kHelpFile, kLevelFile, kLevelRecordSize} from './game_numbers.js';
 import {loadFolder, shippedNames, storeFolder} from './folder_store.js';
 
@@ -112,9 +112,13 @@ function putFiles(held) {
 }
 
 // Puts `taken` (name -> bytes) in the folder between two file operations of
-// the game and stores the folder (all or nothing); resolves once the browser
-// holds them, rejects with the folder as it was, in memory and stored.
-export async function takeFiles(taken) {
+// the game, when it holds none of its files open, and stores the folder (all
+// or nothing); resolves once the browser holds them, rejects with the folder
+// as it was, in memory and stored. When the game is not between files,
+// `waiting(names)` is called once first with the names of the files it holds
+// open (none: it is between two steps of a save).
+export async function takeFiles(taken, waiting) {
+  if (!betweenFiles()) waiting(openGameFiles());
   while (!betweenFiles()) await new Promise((resolve) => setTimeout(resolve, 10));
   const before = readFiles(Object.keys(taken));
   putFiles(taken);

@@ -88,6 +88,10 @@ void WaitUntil(int64_t untilMicros) {
         if (gTimer.armed && WebTimerArmed() == 0) gTimer.armed = false;
         return;
     }
+    // A timer that fired while the game was not sleeping in a wait (in the
+    // fsync's sleep until IndexedDB has the folder, however long that took)
+    // is no longer running: a sleep on it would last until a key.
+    if (gTimer.armed && WebTimerArmed() == 0) gTimer.armed = false;
     int64_t now = BackendNowMicros();
     if (untilMicros != gTimer.untilMicros) {
         gTimer.untilMicros = untilMicros;
