@@ -635,11 +635,15 @@ try {
     const {browser, page} = await openPage(address);
     open.push(browser);
     const text = await noteAfter(page, () => pickFiles(page, files));
-    expect(/^Loaded high sco.txt, settings.dat, labirint.dat, help.txt/.test(text), `"${text}"`);
+    expect(text === 'Loaded high sco.txt, settings.dat, labirint.dat, help.txt; the game reads ' +
+                   'them from its next screen on.', `"${text}"`);
     const stored = await storedFiles(page);
     for (const {name, bytes} of files) {
       expect(same(stored[name], Array.from(bytes)), `the store holds another ${name}`);
     }
+    // One file is "it".
+    const one = await noteAfter(page, () => pickFiles(page, [files[1]]));
+    expect(one === 'Loaded settings.dat; the game reads it from its next screen on.', `"${one}"`);
     await press(page, ['down', 'down', 'enter']);
     await showsFrame(page, path.join(scores, '0-3.frame'), 'loaded-scores');
     await press(page, ['esc']);

@@ -64,7 +64,7 @@ const kSizes = [
    picture: [1376, 1032]},
 ];
 
-const {check, finish} = checks();
+const {check, finish} = checks(process.env.TOUCH_ONLY);
 const frames = framesIn(makeFrames(framesTool, dataDir, path.join(outDir, 'frames'), seed,
                                    visits.map((steps) => ({keys: steps.map(([, key]) => key)}))));
 const pageErrors = [];
@@ -209,6 +209,27 @@ try {
       await browsing.close();
     });
   }
+
+  await check('every on-screen key\'s label fits its key on the narrowest phones, upright ' +
+              'and turned', async () => {
+    const phones = [[320, 568], [360, 640], [390, 844], [568, 320], [640, 360]];
+    const overflows = [];
+    for (const [width, height] of phones) {
+      const browsing = await context({width, height, scale: 2, touch: true});
+      const page = watch(await browsing.newPage(), pageErrors);
+      await page.goto(address);
+      await expectFrame(page, frames.file(0, 0), frames.palette,
+                        path.join(outDir, `labels-${width}x${height}`));
+      const wide = await page.evaluate(() => [...document.querySelectorAll('.touch-keys button')]
+          .filter((b) => b.clientWidth === 0 || b.scrollWidth > b.clientWidth ||
+                         b.scrollHeight > b.clientHeight)
+          .map((b) => `${b.textContent} (${b.scrollWidth} x ${b.scrollHeight} in ` +
+                      `${b.clientWidth} x ${b.clientHeight})`));
+      if (wide.length > 0) overflows.push(`${width} x ${height}: ${wide.join(', ')}`);
+      await browsing.close();
+    }
+    expect(overflows.length === 0, `labels wider than their keys: ${overflows.join('; ')}`);
+  });
 
   await check('a screen without a coarse pointer shows the keys from the first touch, and ' +
               'fits the picture beside them', async () => {
