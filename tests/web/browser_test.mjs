@@ -303,18 +303,17 @@ try {
   });
 
   await check('a page whose program cannot be loaded says so', async () => {
-    // Not from the service worker's cache, which the routes do not reach;
-    // the first visit's worker fetches the program for the page, so the
-    // route is the browser's (which sees the worker's requests too).
+    // Not from the service worker, which the routes do not reach: its cache
+    // is dropped, and the page sees no service workers, so that no worker
+    // of a first visit fetches the program for it.
     await dropServiceWorker(page);
     const broken = await browser.newPage();  // its failed load is the point, not a page error
-    await browser.route('**/snake.wasm', (route) => route.abort());
-    try {
-      await broken.goto(address);
-      await waitForState(broken, 'failed');
-    } finally {
-      await browser.unroute('**/snake.wasm');
-    }
+    await broken.addInitScript(() => {
+      Object.defineProperty(Navigator.prototype, 'serviceWorker', {get: () => undefined});
+    });
+    await broken.route('**/snake.wasm', (route) => route.abort());
+    await broken.goto(address);
+    await waitForState(broken, 'failed');
     const text = await broken.locator('#message').innerText();
     expect(text.includes('fault in its program or its files'), `the page says "${text}"`);
     await broken.close();

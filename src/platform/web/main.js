@@ -328,8 +328,17 @@ function run() {
     },
     () => {},
   );
-  // The turn is sought while the program loads.
-  const turn = given.then(() => seekTurn(held));
+  // The turn is sought while the program loads; without IndexedDB at all
+  // there is nothing to take turns at.
+  let offered = false;
+  try {
+    offered = Boolean(window.indexedDB);
+  } catch {
+    offered = false;
+  }
+  const turn = offered
+    ? given.then(() => seekTurn(held))
+    : Promise.resolve(new Error('no IndexedDB'));
   // The program fails to load or start, or stops in a fault.
   const broke = () => {
     canvas.hidden = true;
