@@ -317,17 +317,21 @@ function run() {
   const held = new Promise((resolve) => {
     release = resolve;
   });
-  // In another site's frame, access that the browser granted on an earlier
-  // visit is given without a click; asked for without one, it is refused.
+  // In a frame without the storage, access that the browser granted on an
+  // earlier visit is given without a click; asked for without one, it is
+  // refused, and the page goes on with the window's storage.
   locks = navigator.locks;
-  const framed = window.top !== window && typeof document.requestStorageAccess === 'function';
-  const given = (framed ? storageAccess() : Promise.reject(new Error('not framed'))).then(
-    (access) => {
-      storeIn(access.indexedDB);
-      locks = access.locks;
-    },
-    () => {},
-  );
+  const framed = window.top !== window && typeof document.hasStorageAccess === 'function';
+  const given = (framed ? document.hasStorageAccess() : Promise.resolve(true))
+    .then((has) => (has ? null : storageAccess()))
+    .then(
+      (access) => {
+        if (!access) return;
+        storeIn(access.indexedDB);
+        locks = access.locks;
+      },
+      () => {},
+    );
   // The turn is sought while the program loads; without IndexedDB at all
   // there is nothing to take turns at.
   let offered = false;
