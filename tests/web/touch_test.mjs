@@ -9,8 +9,9 @@
 //
 // Environment: SNAKE_WEB_PAGE (the built page's folder), SNAKE_WEB_FRAMES (the
 // web_frames program), SNAKE_DATA (the shipped data files), WEB_OUT (a folder
-// for the frames, the screenshots and a failure's pictures). Ends with
-// "N passed, N failed".
+// for the frames, the screenshots and a failure's pictures); TOUCH_ONLY, when
+// set, runs only the checks whose names hold it. Ends with "N passed, N
+// failed".
 import fs from 'node:fs';
 import path from 'node:path';
 
