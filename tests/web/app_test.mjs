@@ -51,6 +51,11 @@ const shippedScores = path.join(menu, '1-3.frame');
 const saves = makeFrames(framesTool, pageData, path.join(outDir, 'app-saves'), seed,
                          [{keys: ['down', 'enter', 'enter', '1', 'esc', 'down', 'enter', 'enter', '1', 'esc']}]);
 
+// Speed 9 set in Settings and saved, from the main menu.
+const kSpeedNine = ['down', 'enter', 'down', 'enter', '9', 'esc'];
+const speedNine = makeFrames(framesTool, pageData, path.join(outDir, 'app-speed-nine'), seed,
+                             [{keys: kSpeedNine}]);
+
 async function showsFrame(page, file, report) {
   await expectFrame(page, file, palette, path.join(outDir, `app-${report}`));
 }
@@ -261,6 +266,45 @@ try {
     await press(page, ['down', 'down', 'up']);
     await showsFrame(page, menuFrame(3), 'offline-keys');
     await browser.close();
+  });
+
+  await check('a first visit takes each file across the network once, into the worker\'s ' +
+              'cache, whether the server lets the browser keep its files or not', async () => {
+    const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
+    const build = worker.match(/kBuild = '(.+)'/)[1];
+    const names = [...worker.matchAll(/^ {2}'([^']+)': '[0-9a-f]{64}',?$/gm)].map((m) => m[1]);
+    expect(names.includes('snake.wasm') && names.includes('index.html'), `the build: ${names}`);
+    // Loaded before the page's first module runs, so before the worker serves
+    // it, or by the browser for itself (the manifest's icons): a server that
+    // lets the browser keep nothing sends them again.
+    const early = new Set(['index.html', 'start.js', 'manifest.json',
+                           ...names.filter((name) => name.startsWith('icons/'))]);
+    for (const cacheControl of ['max-age=3600', 'no-store']) {
+      const counted = await serve(pageDir, cacheControl);
+      const {browser, page} = await openPage(`${counted.url}?seed=${seed}`);
+      try {
+        const filled = await until(page, async ([cache, count]) => {
+          const held = await caches.open(cache).then((opened) => opened.keys());
+          return held.length === count;
+        }, [`snake-${build}`, names.length]);
+        expect(filled, `the cache of the build lacks files (${cacheControl})`);
+        expect(await page.evaluate(() => navigator.serviceWorker.controller !== null),
+               'the worker does not serve the page');
+        const times = {};
+        for (const {name} of counted.served) times[name] = (times[name] || 0) + 1;
+        const twice = names.filter((name) => (times[name] || 0) > 1 &&
+                                             (cacheControl !== 'no-store' || !early.has(name)));
+        const never = names.filter((name) => !times[name]);
+        expect(twice.length === 0 && never.length === 0,
+               `${cacheControl}: served more than once: ${twice.map((n) => `${n} ${times[n]}`)}; ` +
+               `never: ${never}`);
+        const most = Math.max(...[...early].map((name) => times[name] || 0));
+        expect(most <= 2, `${cacheControl}: a file loaded before the worker came ${most} times`);
+      } finally {
+        await browser.close();
+        counted.server.close();
+      }
+    }
   });
 
   await check('a new build is taken whole: an open page plays on, a reload starts the new ' +
@@ -474,23 +518,81 @@ try {
     await browser.close();
   });
 
-  await check('in another site\'s frame the page plays, or, where the browser keeps the ' +
-              'storage from such frames, says so and links to the game in its own tab',
-              async () => {
+  // The page whose storage the browser refuses, played with nothing kept
+  // (`typist`: the page whose keyboard reaches it): the notice stays, the
+  // settings changed live in memory, "Save files" carries them out, and
+  // nothing says they were kept.
+  async function playUnkept(page, report, typist = page) {
+    await page.getByRole('button', {name: 'Play without keeping scores and settings'}).click();
+    await showsFrame(page, menuFrame(0), `${report}-menu`);
+    const notice = page.locator('#unkept');
+    expect(/^Nothing is kept: scores and settings stay in this page's memory only/.test(
+        await notice.innerText()), `the notice says "${await notice.innerText()}"`);
+    for (let i = 0; i < kSpeedNine.length; i++) {
+      await showsFrame(page, path.join(speedNine, `0-${i}.frame`), `${report}-${i}`);
+      await typist.keyboard.press(pageKey(kSpeedNine[i]));
+    }
+    await showsFrame(page, path.join(speedNine, `0-${kSpeedNine.length}.frame`), `${report}-end`);
+    const download = typist.waitForEvent('download');
+    await page.getByRole('button', {name: 'Save files'}).click();
+    const entries = unzip(fs.readFileSync(await (await download).path()));
+    expect(same(Array.from(entries['settings.dat'].bytes), [1, 9]),
+           `the saved settings.dat is ${Array.from(entries['settings.dat'].bytes)}`);
+    expect(await notice.isVisible() && await page.locator('#page-note').isVisible(),
+           'the notice or the note about the archive is not shown');
+    const noteBox = await page.locator('#page-note').boundingBox();
+    const noticeBox = await notice.boundingBox();
+    expect(noteBox.y + noteBox.height <= noticeBox.y + 0.5, 'the note covers the notice');
+    expect(await page.evaluate(() => document.body.dataset.state) === 'playing',
+           'the page does not play');
+  }
+
+  await check('with site data blocked in the browser\'s settings the page says so, in its own ' +
+              'tab, and plays with nothing kept', async () => {
+    const profile = tempDir('snake-app-blocked-');
+    fs.mkdirSync(path.join(profile, 'Default'));
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify(
+        {profile: {default_content_setting_values: {cookies: 2}}}));
+    const browser = await launch(profile);
+    open.push(browser);
+    const page = watched(browser.pages()[0] || await browser.newPage());
+    await page.goto(address);
+    await waitForState(page, 'refused');
+    const text = await page.locator('#message').innerText();
+    expect(/browser's settings do not let this site keep data/.test(text) &&
+           !/another site/.test(text), `the page says "${text}"`);
+    expect(await page.getByRole('link').count() === 0, 'a link to a tab of its own');
+    expect(await page.getByRole('button', {name: /Let the game keep/}).count() === 0,
+           'storage access asked for in its own tab');
+    await playUnkept(page, 'blocked');
+    await browser.close();
+  });
+
+  await check('in another site\'s frame the page plays, or, where the browser refuses the ' +
+              'storage there, says so, asks for it on a click, links to the game in its own ' +
+              'tab and plays with nothing kept', async () => {
     const browser = await launch(tempDir('snake-app-profile-'));
     open.push(browser);
     const page = watched(browser.pages()[0] || await browser.newPage());
     // localhost is another site than the page's 127.0.0.1.
     await page.goto(`http://localhost:${hostPort}/`);
     const frame = await (await page.waitForSelector('iframe')).contentFrame();
-    await frame.waitForFunction(() => document.body.dataset.state === 'unsupported' ||
+    await frame.waitForFunction(() => document.body.dataset.state === 'refused' ||
                                           !document.getElementById('screen').hidden,
                                 null, {timeout: kWaitMs});
-    if (await frame.evaluate(() => document.body.dataset.state) !== 'unsupported') {
+    if (await frame.evaluate(() => document.body.dataset.state) !== 'refused') {
       await showsFrame(frame, menuFrame(0), 'cross-site-menu');
     } else {
       const text = await frame.locator('#message').innerText();
-      expect(/does not let the game keep its scores/.test(text), `the frame says "${text}"`);
+      expect(/shown inside another site's page, and the browser does not let it keep/.test(text),
+             `the frame says "${text}"`);
+      // Asked on a click; this browser, headless, refuses it.
+      const ask = frame.getByRole('button', {name: 'Let the game keep its scores and settings'});
+      const said = await noteAfter(frame, () => ask.click());
+      expect(said === 'The browser did not let the game keep its scores and settings here.',
+             `after the request the page says "${said}"`);
+      expect(await frame.evaluate(() => document.body.dataset.state) === 'refused',
+             'a refused request left the message');
       const link = frame.getByRole('link', {name: 'Open the game in a tab of its own'});
       expect(await link.getAttribute('href') === address, 'the link leads elsewhere');
       const tab = page.context().waitForEvent('page');
@@ -498,6 +600,8 @@ try {
       const own = watched(await tab);
       await own.waitForLoadState();
       await showsFrame(own, menuFrame(0), 'own-tab-menu');
+      await own.close();
+      await playUnkept(frame, 'framed-unkept', page);
     }
     await browser.close();
   });
@@ -651,11 +755,15 @@ try {
     const {browser, page} = await openPage(address);
     open.push(browser);
     const text = await noteAfter(page, () => pickFiles(page, files));
-    expect(/^Loaded high sco.txt, settings.dat, labirint.dat, help.txt/.test(text), `"${text}"`);
+    expect(text === 'Loaded high sco.txt, settings.dat, labirint.dat, help.txt; the game reads ' +
+                   'them from its next screen on.', `"${text}"`);
     const stored = await storedFiles(page);
     for (const {name, bytes} of files) {
       expect(same(stored[name], Array.from(bytes)), `the store holds another ${name}`);
     }
+    // One file is "it".
+    const one = await noteAfter(page, () => pickFiles(page, [files[1]]));
+    expect(one === 'Loaded settings.dat; the game reads it from its next screen on.', `"${one}"`);
     await press(page, ['down', 'down', 'enter']);
     await showsFrame(page, path.join(scores, '0-3.frame'), 'loaded-scores');
     await press(page, ['esc']);

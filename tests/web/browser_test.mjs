@@ -279,26 +279,38 @@ try {
     expect(background === 'rgb(0, 0, 0)', `the page around the picture is ${background}`);
   });
 
-  await check('a browser without WebAssembly or IndexedDB is told so in plain words', async () => {
-    const cases = [['WebAssembly', () => { delete window.WebAssembly; }],
-                   ['IndexedDB', () => {
+  await check('a browser without WebAssembly or IndexedDB is told so in plain words; without ' +
+              'IndexedDB the game plays with nothing kept', async () => {
+    const cases = [['WebAssembly', 'unsupported', () => { delete window.WebAssembly; }],
+                   ['IndexedDB', 'refused', () => {
                      Object.defineProperty(window, 'indexedDB', {get: () => undefined});
                    }]];
-    for (const [lacking, remove] of cases) {
+    for (const [lacking, state, remove] of cases) {
       const lame = watch(await browser.newPage());
       await lame.addInitScript(remove);
       await lame.goto(address);
-      await waitForState(lame, 'unsupported');
+      await waitForState(lame, state);
       const text = await lame.locator('#message').innerText();
       expect(text.includes(lacking), `without ${lacking} the page says "${text}"`);
+      if (state === 'refused') {
+        await lame.getByRole('button', {name: 'Play without keeping scores and settings'}).click();
+        await expectFrame(lame, frameFile(0, 0), palette, path.join(outDir, 'no-idb'));
+        const notice = await lame.locator('#unkept').innerText();
+        expect(/^Nothing is kept/.test(notice), `the notice says "${notice}"`);
+      }
       await lame.close();
     }
   });
 
   await check('a page whose program cannot be loaded says so', async () => {
-    // Not from the service worker's cache, which the routes do not reach.
+    // Not from the service worker, which the routes do not reach: its cache
+    // is dropped, and the page sees no service workers, so that no worker
+    // of a first visit fetches the program for it.
     await dropServiceWorker(page);
     const broken = await browser.newPage();  // its failed load is the point, not a page error
+    await broken.addInitScript(() => {
+      Object.defineProperty(Navigator.prototype, 'serviceWorker', {get: () => undefined});
+    });
     await broken.route('**/snake.wasm', (route) => route.abort());
     await broken.goto(address);
     await waitForState(broken, 'failed');

@@ -334,7 +334,8 @@ try {
     expect(same(await storedFiles(page), before), 'the folder changed the store');
   });
 
-  await check('a first visit with 1 KB of storage says that the storage is full', async () => {
+  await check('a first visit with 1 KB of storage says that the storage is full, and offers ' +
+              'play without keeping', async () => {
     const small = await launch(tempDir('snake-limits-quota-'));
     open.push(small);
     const tab = watch(small.pages()[0] || await small.newPage(), errors);
@@ -342,10 +343,12 @@ try {
     await cdp.send('Storage.overrideQuotaForOrigin', {origin: new URL(url).origin,
                                                       quotaSize: 1024});
     await tab.goto(url);
-    await waitForState(tab, 'failed');
+    await waitForState(tab, 'refused');
     const text = await tab.locator('#message').innerText();
     expect(/storage for this page is full, or it allows the page too little room/.test(text) &&
-           !/Private windows/.test(text), `the page says "${text}"`);
+           !/private window/i.test(text), `the page says "${text}"`);
+    const play = tab.getByRole('button', {name: 'Play without keeping scores and settings'});
+    expect(await play.count() === 1, 'no choice to play without keeping');
     await small.close();
   });
 

@@ -9,8 +9,9 @@
 //
 // Environment: SNAKE_WEB_PAGE (the built page's folder), SNAKE_WEB_FRAMES (the
 // web_frames program), SNAKE_DATA (the shipped data files), WEB_OUT (a folder
-// for the frames, the screenshots and a failure's pictures). Ends with
-// "N passed, N failed".
+// for the frames, the screenshots and a failure's pictures); TOUCH_ONLY, when
+// set, runs only the checks whose names hold it. Ends with "N passed, N
+// failed".
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -64,7 +65,7 @@ const kSizes = [
    picture: [1376, 1032]},
 ];
 
-const {check, finish} = checks();
+const {check, finish} = checks(process.env.TOUCH_ONLY);
 const frames = framesIn(makeFrames(framesTool, dataDir, path.join(outDir, 'frames'), seed,
                                    visits.map((steps) => ({keys: steps.map(([, key]) => key)}))));
 const pageErrors = [];
@@ -209,6 +210,27 @@ try {
       await browsing.close();
     });
   }
+
+  await check('every on-screen key\'s label fits its key on the narrowest phones, upright ' +
+              'and turned', async () => {
+    const phones = [[320, 568], [360, 640], [390, 844], [568, 320], [640, 360]];
+    const overflows = [];
+    for (const [width, height] of phones) {
+      const browsing = await context({width, height, scale: 2, touch: true});
+      const page = watch(await browsing.newPage(), pageErrors);
+      await page.goto(address);
+      await expectFrame(page, frames.file(0, 0), frames.palette,
+                        path.join(outDir, `labels-${width}x${height}`));
+      const wide = await page.evaluate(() => [...document.querySelectorAll('.touch-keys button')]
+          .filter((b) => b.clientWidth === 0 || b.scrollWidth > b.clientWidth ||
+                         b.scrollHeight > b.clientHeight)
+          .map((b) => `${b.textContent} (${b.scrollWidth} x ${b.scrollHeight} in ` +
+                      `${b.clientWidth} x ${b.clientHeight})`));
+      if (wide.length > 0) overflows.push(`${width} x ${height}: ${wide.join(', ')}`);
+      await browsing.close();
+    }
+    expect(overflows.length === 0, `labels wider than their keys: ${overflows.join('; ')}`);
+  });
 
   await check('a screen without a coarse pointer shows the keys from the first touch, and ' +
               'fits the picture beside them', async () => {

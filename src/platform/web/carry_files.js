@@ -138,7 +138,8 @@ async function loadFiles(list, folders = new Set()) {
     note("The browser's storage refused the files (it may be full); nothing was changed.");
     return;
   }
-  note(`Loaded ${taken.join(', ')}; the game reads them from its next screen on.`);
+  const them = taken.length === 1 ? 'it' : 'them';
+  note(`Loaded ${taken.join(', ')}; the game reads ${them} from its next screen on.`);
 }
 
 // At once: the buttons, the file picker and files dropped on the page.

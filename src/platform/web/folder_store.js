@@ -4,7 +4,8 @@
 // in one transaction whose every outcome is checked, so that a refused save
 // is reported and what was stored before stays whole. The layout is the one
 // the page has always stored: database '/snake', object store 'FILE_DATA',
-// keys '/snake/NAME', values {timestamp, mode, contents}.
+// keys '/snake/NAME', values {timestamp, mode, contents}. Where the browser
+// refuses it, the player may play with the folder in memory only.
 import {files, kFolder, kShipped} from './game.js';
 import {kSettingsScratchFile, kTableScratchFile} from './game_numbers.js';
 
@@ -18,6 +19,20 @@ const kPrefix = `${kFolder}/`;
 let db = null;
 // What IndexedDB holds of the folder: key -> {mode, contents}.
 let stored = new Map();
+// The IndexedDB the page stores in: the window's (undefined), the one that
+// the browser's storage access gave, or null when the player plays without
+// keeping anything (the folder lives in the module's memory only).
+let storage;
+
+// From now on the folder is stored in `given` (an IDBFactory), or, when it
+// is null, kept in memory only: each store then resolves at once, with
+// nothing kept. Called before the folder is opened.
+export function storeIn(given) {
+  storage = given;
+}
+
+// Whether the folder is stored at all (false: in memory only).
+export const storing = () => storage !== null;
 
 // The names of the shipped files.
 export const shippedNames = () =>
@@ -32,7 +47,7 @@ export const shippedNames = () =>
 // handedOver().
 function openStore({held, handedOver}) {
   return new Promise((resolve, reject) => {
-    const request = indexedDB.open(kFolder, kStoreVersion);
+    const request = (storage || indexedDB).open(kFolder, kStoreVersion);
     let blocked = false;
     request.onupgradeneeded = () => {
       const made = request.result;
@@ -221,6 +236,7 @@ function sameEntry(a, b) {
 // (when the transaction fails in any way) none of it; resolves once
 // IndexedDB has it, rejects with the cause otherwise.
 export function storeFolder() {
+  if (!storing()) return Promise.resolve();
   let now;
   try {
     now = folderNow();
@@ -269,6 +285,7 @@ export function mendEntry(bad) {
 // the database held by another tab and handed over to one (openStore).
 export async function loadFolder(events) {
   files().mkdir(kFolder);
+  if (!storing()) return null;
   db = await openStore(events);
   const entries = await readEntries();
   return checkEntries(entries) || loadEntries(entries);

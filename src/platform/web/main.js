@@ -4,11 +4,12 @@
 // when the game has ended or cannot run. The page's state is also kept on
 // the body (data-state) for the page's own tests.
 import {isRunning, loadGame, markHidden} from './game.js';
-import {mendEntry, storeFolder} from './folder_store.js';
+import {mendEntry, storeFolder, storeIn} from './folder_store.js';
 import {startGamepads} from './gamepad.js';
 import {startKeyboard, stopKeyboard} from './keyboard.js';
 import {openFolder} from './page_files.js';
 import {folderReady, startCarrying} from './carry_files.js';
+import {note} from './note.js';
 import {offerOwnTab, playing, start} from './page_tools.js';
 import {hideScreen, openScreen, putRows} from './screen.js';
 import {startTouch} from './touch.js';
@@ -45,19 +46,6 @@ function lacking() {
       'Please open the page in a current Firefox, Chrome, Edge or Safari.'
     );
   }
-  let storage = null;
-  try {
-    storage = window.indexedDB;
-  } catch {
-    storage = null;
-  }
-  if (!storage) {
-    return (
-      "This game keeps its scores and settings in the browser's storage (IndexedDB), which " +
-      'this browser does not offer to this page. Private windows and some privacy settings ' +
-      'turn it off.'
-    );
-  }
   if (!navigator.locks) {
     return (
       'This page must be opened over https:// (or from this computer) so that only one tab ' +
@@ -67,24 +55,21 @@ function lacking() {
   return '';
 }
 
-// One tab of the page plays at a time: resolves once this tab holds the
-// lock, which it keeps until `held` settles (at the game's end).
+// The locks that let one tab play at a time: the window's, or the ones the
+// browser's storage access gave.
+let locks = null;
+
+// One tab of the page plays at a time: resolves to null once this tab holds
+// the lock, which it keeps until `held` settles (at the game's end), or to
+// the error of a browser that refuses the lock (as it refuses the storage).
 function seekTurn(held) {
-  // A frame in another site's page may be refused the locks and the storage.
-  const refused = () => {
-    say(
-      'unsupported',
-      "This browser does not let the game keep its scores and settings inside another site's " +
-        'page.',
-    );
-    offerOwnTab(message);
-  };
   return new Promise((granted) => {
-    navigator.locks
+    const refused = (error) => granted(error || new Error('the lock was refused'));
+    locks
       .request(kLockName, {ifAvailable: true}, (lock) => {
         if (lock) {
           playing();
-          granted();
+          granted(null);
           return held;
         }
         // A program that failed to load before the answer keeps its message.
@@ -95,18 +80,144 @@ function seekTurn(held) {
             'at a time, so that scores and settings are never overwritten; this page starts ' +
             'the game as soon as the other one is closed.',
         );
-        return navigator.locks
+        return locks
           .request(kLockName, () => {
             playing();
             message.hidden = true;
             document.body.dataset.state = 'playing';
-            granted();
+            granted(null);
             return held;
           })
           .catch(refused);
       })
       .catch(refused);
   });
+}
+
+// The storage that the browser's Storage Access API gives a page in another
+// site's frame: resolves to {indexedDB, locks} (the window's where the
+// browser gives access to them itself), rejects when it is not given.
+// Asked on the player's click, or at the start, where a grant of an
+// earlier visit gives it without one.
+async function storageAccess() {
+  const handle = await document.requestStorageAccess({indexedDB: true, locks: true});
+  return {
+    indexedDB: (handle && handle.indexedDB) || window.indexedDB,
+    locks: (handle && handle.locks) || navigator.locks,
+  };
+}
+
+// The notice that stays on the page while nothing is kept.
+function showUnkept() {
+  const notice = document.getElementById('unkept');
+  notice.textContent =
+    "Nothing is kept: scores and settings stay in this page's memory only, and are lost " +
+    'when it is closed or reloaded. "Save files" carries them out.';
+  notice.hidden = false;
+  const place = () =>
+    document.body.style.setProperty('--unkept-height', `${notice.offsetHeight}px`);
+  new ResizeObserver(place).observe(notice);
+  place();
+}
+
+// The browser refuses the page its storage (`error`, the cause it gave,
+// if any): the words for where the page is (its own tab, another site's
+// frame), in a frame a request for access on the player's click where the
+// browser offers one, and in every case play without keeping anything.
+// Resolves to 'memory' once the player chooses that, or to the storage
+// that access gave ({indexedDB, locks}).
+function refusedStorage(error) {
+  console.warn(`The browser refuses the page its storage: ${error}`);
+  const framed = window.top !== window;
+  const asking = framed && typeof document.requestStorageAccess === 'function';
+  let offered = true;
+  try {
+    offered = Boolean(window.indexedDB);
+  } catch {
+    offered = false;
+  }
+  let text;
+  if (!offered) {
+    text =
+      'This browser does not offer this page the storage (IndexedDB) in which the game keeps ' +
+      'its scores and settings; private windows and some privacy settings turn it off. ' +
+      'Play without keeping them, or open the page in a window that keeps them.';
+  } else if (error && error.name === 'QuotaExceededError') {
+    text =
+      "The browser's storage for this page is full, or it allows the page too little room, " +
+      "so the game cannot keep its scores and settings. Free some space (the browser's " +
+      'settings for site data) and load the page again, or play without keeping them.';
+  } else if (framed) {
+    text =
+      "This game is shown inside another site's page, and the browser does not let it keep " +
+      'its scores and settings there. ' +
+      (asking
+        ? 'Let it keep them, open the game in a tab of its own, or play without keeping them.'
+        : 'Open the game in a tab of its own, or play without keeping them.');
+  } else {
+    text =
+      "This browser's settings do not let this site keep data (cookies and site data are " +
+      'blocked for it, or this is a private window), so the game cannot keep its scores ' +
+      "and settings. Allow the site's data in the browser's settings and load the page " +
+      'again, or play without keeping them.';
+  }
+  say('refused', text);
+  return new Promise((chosen) => {
+    const addButton = (label, click) => {
+      const button = document.createElement('button');
+      button.textContent = label;
+      button.addEventListener('click', () => click(button));
+      message.append(document.createElement('br'), button);
+      return button;
+    };
+    if (asking) {
+      addButton('Let the game keep its scores and settings', (button) => {
+        button.disabled = true;
+        storageAccess().then(chosen, () => {
+          button.disabled = false;
+          note('The browser did not let the game keep its scores and settings here.');
+        });
+      });
+    }
+    const play = addButton('Play without keeping scores and settings', () => {
+      storeIn(null);
+      showUnkept();
+      message.hidden = true;
+      document.body.dataset.state = 'playing';
+      chosen('memory');
+    });
+    if (framed) offerOwnTab(message);
+    play.focus();
+  });
+}
+
+// Resolves to what openFolder resolved to, once this tab has its turn
+// (`turn`, from seekTurn) and the browser gives the storage, or once the
+// player has chosen to play without keeping anything. Called when the game
+// starts, so that the module is there.
+async function openStorage(turn, held, events) {
+  let error = await turn;
+  let holds = !error;
+  for (;;) {
+    if (!error) {
+      try {
+        return await openFolder(events);
+      } catch (refused) {
+        error = refused;
+      }
+    }
+    const choice = await refusedStorage(error);
+    if (choice === 'memory') {
+      playing();
+      return openFolder(events);
+    }
+    storeIn(choice.indexedDB);
+    locks = choice.locks;
+    message.hidden = true;
+    document.body.dataset.state = 'playing';
+    error = holds ? null : await seekTurn(held);
+    holds = !error;
+  }
 }
 
 // IndexedDB refused the folder (`error`, the cause it gave, if any).
@@ -125,7 +236,6 @@ function storageRefused(error) {
     'This browser does not let the page keep files (IndexedDB refused), so the game cannot ' +
       'keep its scores and settings. Private windows and some privacy settings do that.',
   );
-  if (window.top !== window) offerOwnTab(message);
 }
 
 // While `held`: the stored files are held open by an older copy of the page
@@ -209,7 +319,32 @@ function run() {
   const held = new Promise((resolve) => {
     release = resolve;
   });
-  const turn = seekTurn(held);
+  // In a frame without the storage, access that the browser granted on an
+  // earlier visit is given without a click; asked for without one, it is
+  // refused, and the page goes on with the window's storage.
+  locks = navigator.locks;
+  const framed = window.top !== window && typeof document.hasStorageAccess === 'function';
+  const given = (framed ? document.hasStorageAccess() : Promise.resolve(true))
+    .then((has) => (has ? null : storageAccess()))
+    .then(
+      (access) => {
+        if (!access) return;
+        storeIn(access.indexedDB);
+        locks = access.locks;
+      },
+      () => {},
+    );
+  // The turn is sought while the program loads; without IndexedDB at all
+  // there is nothing to take turns at.
+  let offered = false;
+  try {
+    offered = Boolean(window.indexedDB);
+  } catch {
+    offered = false;
+  }
+  const turn = offered
+    ? given.then(() => seekTurn(held))
+    : Promise.resolve(new Error('no IndexedDB'));
   // The program fails to load or start, or stops in a fault.
   const broke = () => {
     canvas.hidden = true;
@@ -219,25 +354,23 @@ function run() {
   const hooks = {
     // The game waits for its turn before it touches its files.
     beforeStart: () =>
-      turn
-        .then(() => openFolder({held: storeHeld, handedOver}))
-        .then(
-          (bad) => {
-            if (bad) {
-              damaged(bad, release);
-              return never;
-            }
-            startKeyboard();
-            document.addEventListener('visibilitychange', visibilityChanged);
-            startGamepads();
-            return undefined;
-          },
-          (error) => {
-            storageRefused(error);
-            release();
+      openStorage(turn, held, {held: storeHeld, handedOver}).then(
+        (bad) => {
+          if (bad) {
+            damaged(bad, release);
             return never;
-          },
-        ),
+          }
+          startKeyboard();
+          document.addEventListener('visibilitychange', visibilityChanged);
+          startGamepads();
+          return undefined;
+        },
+        (error) => {
+          storageRefused(error);
+          release();
+          return never;
+        },
+      ),
     openCanvas() {
       if (!openScreen()) return false;
       startTouch();

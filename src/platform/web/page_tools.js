@@ -2,8 +2,7 @@
 // buttons for the player's files are carry_files.js's), "Click to play"
 // while the page lacks the keyboard (in another site's frame, say), keys
 // that never scroll a page around it, the one request to keep the storage,
-// a link to the game in a tab of its own, and the service worker that keeps
-// the page for offline play (sw.js).
+// and a link to the game in a tab of its own.
 import {note} from './note.js';
 
 let canvas = null;
@@ -101,7 +100,7 @@ export function offerOwnTab(box) {
 
 // ---- Start ----
 
-// At once: the tool bar, the focus cover, the keys, the service worker.
+// At once: the tool bar, the focus cover, the keys.
 export function start(screen) {
   canvas = screen;
   element('full-screen').addEventListener('click', fullScreen);
@@ -118,12 +117,6 @@ export function start(screen) {
   shown.observe(document.body, {attributeFilter: ['data-state']});
   shown.observe(canvas, {attributeFilter: ['hidden']});
   window.addEventListener('keydown', keepScrollKeys);
-
-  if ('serviceWorker' in navigator) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch(() => {});
-    });
-  }
 }
 
 // Once this tab has the game's turn: the browser is asked, once, to keep

@@ -37,6 +37,7 @@ function addButton([where, name, shown, key, code]) {
   button.type = 'button';
   button.textContent = shown;
   if (name !== shown) button.setAttribute('aria-label', name);
+  if (shown.length > 1) button.classList.add('word');
   button.dataset.key = key;
   button.addEventListener('pointerdown', (event) => {
     // The button takes no focus, so that the keyboard's keys stay the game's.

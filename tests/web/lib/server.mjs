@@ -11,8 +11,11 @@ const kTypes = {
 };
 
 // Serves `root` on 127.0.0.1 at a port the system picks; resolves to the
-// server and the page's address.
-export async function serve(root) {
+// server, the page's address and `served`, the list of the files it has
+// sent ({name, bytes}), in order. Each response carries `cacheControl`:
+// by default the browser keeps none of them.
+export async function serve(root, cacheControl = 'no-store') {
+  const served = [];
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     if (name.endsWith('/')) name += 'index.html';
@@ -28,11 +31,12 @@ export async function serve(root) {
       }
       response.writeHead(200, {
         'content-type': kTypes[path.extname(file)] || 'application/octet-stream',
-        'cache-control': 'no-store',
+        'cache-control': cacheControl,
       });
+      served.push({name: name.slice(1), bytes: data.length});
       response.end(data);
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {server, url: `http://127.0.0.1:${server.address().port}/`};
+  return {server, url: `http://127.0.0.1:${server.address().port}/`, served};
 }
