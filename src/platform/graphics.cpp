@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/text_layer.h"
 
 namespace {
 
@@ -208,6 +209,7 @@ void initgraph(int* driver, int* mode, const char* path) {
     setfillstyle(SOLID_FILL, WHITE);
     gScreen.fill(0);
     WholeScreenWritten();
+    TextLayerNewScreen();
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
     // Mode numbers by the number of rows: 200, 350 and 480.
     if (mode != nullptr) *mode = gGraph.maxY >= 479 ? 2 : (gGraph.maxY >= 349 ? 1 : 0);
@@ -255,6 +257,7 @@ int getmaxy() {
 void cleardevice() {
     gScreen.fill(0);
     WholeScreenWritten();
+    TextLayerNewScreen();
     gGraph.cpX = 0;
     gGraph.cpY = 0;
 }
@@ -279,6 +282,9 @@ void clearviewport() {
     gGraph.clip = Rect{0, 0, gGraph.maxX, gGraph.maxY};
     FillScreenRect(gGraph.view.x1, gGraph.view.y1, gGraph.view.x2, gGraph.view.y2, 0);
     gGraph.clip = saved;
+    const Rect& v = gGraph.view;
+    TextLayerErase(v.x1, v.y1, v.x2, v.y2);
+    if (v.x1 == 0 && v.y1 == 0 && v.x2 == gGraph.maxX && v.y2 == gGraph.maxY) TextLayerNewScreen();
     gGraph.cpX = 0;
     gGraph.cpY = 0;
 }
@@ -342,8 +348,20 @@ void rectangle(int x1, int y1, int x2, int y2) {
 void bar(int x1, int y1, int x2, int y2) {
     const int ox = gGraph.view.x1;
     const int oy = gGraph.view.y1;
-    FillScreenRect(ox + std::min(x1, x2), oy + std::min(y1, y2), ox + std::max(x1, x2),
-                   oy + std::max(y1, y2), gGraph.barColor);
+    const Rect r{ox + std::min(x1, x2), oy + std::min(y1, y2), ox + std::max(x1, x2),
+                 oy + std::max(y1, y2)};
+    // The texts the bar paints over leave the text layer.
+    const Rect& c = gGraph.clip;
+    TextLayerErase(std::max(r.x1, c.x1), std::max(r.y1, c.y1), std::min(r.x2, c.x2),
+                   std::min(r.y2, c.y2));
+    FillScreenRect(r.x1, r.y1, r.x2, r.y2, gGraph.barColor);
+}
+
+ScreenArea ViewportArea() {
+    return {gGraph.view.x1, gGraph.view.y1, gGraph.view.x2, gGraph.view.y2};
+}
+ScreenArea ClipArea() {
+    return {gGraph.clip.x1, gGraph.clip.y1, gGraph.clip.x2, gGraph.clip.y2};
 }
 
 void moveto(int x, int y) {

@@ -108,6 +108,15 @@ void outtextxy(int x, int y, std::string_view text);
 // The screen buffer, kScreenWidth x kScreenHeight palette indices, row by row;
 // for backends (to show it) and tests (to read pixels).
 const uint8_t* ScreenPixels();
+// A rectangle of screen pixels, corners inclusive.
+struct ScreenArea {
+    int x1, y1, x2, y2;
+};
+// The viewport and the area drawing may change (the viewport within the
+// screen when clipping is on, else the screen), in screen pixels; for the
+// text output, which records each text in the text layer (text_layer.h).
+ScreenArea ViewportArea();
+ScreenArea ClipArea();
 // True while graphics are active (between initgraph and closegraph).
 bool GraphicsActive();
 // True when the buffer changed since the last ScreenShown().

@@ -7,6 +7,7 @@
 #include "platform/font_default.h"
 #include "platform/font_stroke.h"
 #include "platform/graphics.h"
+#include "platform/text_layer.h"
 
 namespace {
 
@@ -120,6 +121,10 @@ int textwidth(std::string_view text) {
 }
 
 void outtextxy(int x, int y, std::string_view text) {
+    const ScreenArea view = ViewportArea();
+    const ScreenArea clip = ClipArea();
+    TextLayerWrite(text, view.x1 + x, view.y1 + y, textwidth(text), textheight(text), getcolor(),
+                   gStyle.font, gStyle.size, clip.x1, clip.y1, clip.x2, clip.y2);
     if (gStyle.stroke != nullptr) {
         // line() draws in the current colour.
         DrawStrokeText(x, y, text, *gStyle.stroke, gStyle.size);

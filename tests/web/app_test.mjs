@@ -388,12 +388,21 @@ try {
     // before it would have ended the game). Held a millisecond less, it is a
     // tap, which reaches the game: from the main menu it ends the game.
     expect(escape === 'game', `the page does not keep Esc for the game in full screen (${escape})`);
-    await page.keyboard.down('Escape');
-    for (let i = 0; i < 4; i++) {
-      await passTime(page, 250);
-      await page.keyboard.down('Escape');
-    }
-    await page.keyboard.up('Escape');
+    // The hold is typed inside the page in one go, on the game's clock: keys
+    // sent from here take real time between them, and Chromium leaves full
+    // screen by itself once Esc has been down for its own real-time hold,
+    // which a loaded machine reaches while the game's clock still stands
+    // short of the page's second.
+    await page.evaluate(() => {
+      const escape = (type, repeat) =>
+        window.dispatchEvent(new KeyboardEvent(type, {key: 'Escape', code: 'Escape', repeat, cancelable: true}));
+      escape('keydown', false);
+      for (let i = 0; i < 4; i++) {
+        window.snakeTestClock.pass(250);
+        escape('keydown', true);
+      }
+      escape('keyup', false);
+    });
     await page.keyboard.press('ArrowDown');
     await showsFrame(page, menuFrame(1), 'held-escape').catch((error) => {
       throw new Error(`after Esc held 1000 ms of the game's clock and Down: ${error.message}`);

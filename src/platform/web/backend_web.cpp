@@ -1,7 +1,7 @@
 // The browser backend's services: the screen on the page's canvas (canvas.h),
 // keys from the page's listener, the waits (wait.h), the page's clock (in the
-// test build the one a browser test may hold, test_clock.h), its console, and
-// the end of the game told to the page.
+// test build the one a browser test may hold, test_clock.h), its console, the
+// words on the screen (words.h) and the end of the game told to the page.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "platform/web/page_calls.h"
 #include "platform/web/test_clock.h"
 #include "platform/web/wait.h"
+#include "platform/web/words.h"
 
 // The page's side: the module's bridge (bridge.js) and the hooks the page
 // passed in (game.js). A promise that never settles: the program stays
@@ -89,6 +90,7 @@ void BackendCloseScreen() {
 
 void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int count) {
     PutFrame(pixels, height, bands, count);
+    HandWords();
 }
 
 void BackendWait(int64_t untilMicros) {

@@ -22,6 +22,7 @@ let running = false;
 //     when it never does);
 //   openCanvas() -> false when the canvas cannot be drawn on; hideCanvas();
 //   putRows(at, top, count): rows of the picture at `at` in memory (rows());
+//   wordsBegin(screen), word(text), wordsEnd(): the screen's words (words.js);
 //   consoleWrite(text); end(status); clockSeed() -> 0 to 2^32 - 1;
 //   storeFolder() -> a promise, settled once IndexedDB holds the folder.
 // `events`: unreachable() when snake.js cannot be loaded, loaded() once it

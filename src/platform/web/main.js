@@ -12,6 +12,7 @@ import {folderReady, startCarrying} from './carry_files.js';
 import {offerOwnTab, playing, start} from './page_tools.js';
 import {hideScreen, openScreen, putRows} from './screen.js';
 import {startTouch} from './touch.js';
+import {sayPhrase, startWords, word, wordsBegin, wordsEnd} from './words.js';
 
 const kLockName = 'snake-game';
 const canvas = document.getElementById('screen');
@@ -197,6 +198,7 @@ function visibilityChanged() {
 
 function run() {
   start(canvas);
+  startWords();
   startCarrying();
   const lacks = lacking();
   if (lacks) {
@@ -243,7 +245,11 @@ function run() {
     },
     hideCanvas: hideScreen,
     putRows,
+    wordsBegin,
+    word,
+    wordsEnd,
     consoleWrite(text) {
+      sayPhrase(text);
       written += text;
       consoleBox.textContent = written;
       consoleBox.hidden = false;

@@ -1,7 +1,7 @@
 # Writes OUT (game_numbers.js, an ES module of the page) from the game's C++
 # headers: the modifier bits of a key (dom_keys.h), the bits of the results of
 # the page's calls (page_calls.h), the gamepad's buttons in their bit order
-# (platform/gamepad.h), and the game's file names and labyrinth record size
+# (platform/gamepad.h), the text fonts (platform/graphics.h), and the game's file names and labyrinth record size
 # (game/rules.h). A number that is not found fails the build, naming it.
 # cmake -DSRC=<the source tree's src/> -DOUT=<game_numbers.js> -P numbers.cmake
 set(lines "")
@@ -23,6 +23,9 @@ foreach(name kDomCtrl kDomAlt kDomMeta kDomAltGraph kDomShift)
 endforeach()
 foreach(name kKeyClaimed kKeyPushed kPadTyped kPadDigitShift)
   snake_number(platform/web/page_calls.h ${name})
+endforeach()
+foreach(name DEFAULT_FONT SANS_SERIF_FONT GOTHIC_FONT)
+  snake_number(platform/graphics.h ${name})
 endforeach()
 foreach(name kTableFile kTableScratchFile kSettingsFile kSettingsScratchFile kLevelFile kHelpFile
              kLevelRecordSize)
