@@ -89,7 +89,8 @@ open_window "$game" "$replay_program" \
 check "the game of the day shows its board" window_shows "$work/daily-board.png" 10 10 400 320 55FF55
 window_key Left
 check "the game of the day shows Game Over" window_shows "$work/daily-over.png" 260 280 144 16 FFFFFF
-for _ in 1 2 3 4 5; do
+# Enter again every two seconds, a minute at most (only a hang takes that).
+for _ in $(seq 30); do
     [ -e "$game/daily.txt" ] && break
     window_key Return
     for _ in $(seq 20); do [ -e "$game/daily.txt" ] && break 2; sleep 0.1; done

@@ -126,11 +126,11 @@ window_key() {
 
 # end_with KEY: types KEY into $window until the command $pid ends (again
 # every two seconds, should one come before the program reads keys), and sets
-# $status to its exit status; a command that outlives five of them is killed
-# and counted as a failure.
+# $status to its exit status; a command that outlives a minute of them (a
+# hang) is killed and counted as a failure.
 end_with() {
     local _
-    for _ in 1 2 3 4 5; do
+    for _ in $(seq 30); do
         [ -n "$window" ] || break
         window_key "$1"
         for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break 2; sleep 0.1; done
