@@ -5,12 +5,14 @@
 # file it lacks; a file the player already has (scores, settings) is never
 # replaced, and nothing is written in a directory that others may write to.
 
-# The build fills in the version, installation the three paths;
-# SNAKE_PROGRAM, SNAKE_DATA and SNAKE_DIR_PROGRAM override the paths, which is
-# how scripts/play runs a build from the repository.
+# The build fills in the version, installation the four paths;
+# SNAKE_PROGRAM, SNAKE_REPLAY_PROGRAM, SNAKE_DATA and SNAKE_DIR_PROGRAM
+# override the paths, which is how scripts/play runs a build from the
+# repository.
 
 version=@PROJECT_VERSION@
 program=${SNAKE_PROGRAM:-@SNAKE_INSTALLED_PROGRAM@}
+replay_program=${SNAKE_REPLAY_PROGRAM:-@SNAKE_INSTALLED_REPLAY_PROGRAM@}
 data=${SNAKE_DATA:-@SNAKE_INSTALLED_DATA@}
 directory_program=${SNAKE_DIR_PROGRAM:-@SNAKE_INSTALLED_DIR_PROGRAM@}
 
@@ -19,13 +21,28 @@ fail() {
     exit 1
 }
 
-# --help and --version, as every command answers them; the game itself takes
-# no arguments, so any other is refused.
-usage="wriggle [--help | --version]"
-if [ $# -gt 1 ]; then
-    printf 'wriggle: one argument at most; usage: %s\n' "$usage" >&2
+# --help and --version, as every command answers them; --replay FILE and
+# --daily start the replay program instead of the game, which itself takes no
+# arguments. Anything else is refused, before anything is looked at or made.
+usage="wriggle [--help | --version | --replay FILE | --daily]"
+refuse() {
+    printf 'wriggle: %s; usage: %s\n' "$1" "$usage" >&2
     exit 2
-fi
+}
+case ${1-} in
+--help | --version | --daily)
+    [ $# -eq 1 ] || refuse "'$1' takes no other argument"
+    ;;
+--replay)
+    if [ $# -lt 2 ] || [ -z "$2" ]; then
+        refuse "'--replay' needs the run file to play"
+    fi
+    [ $# -eq 2 ] || refuse "'--replay' takes one run file"
+    ;;
+*)
+    [ $# -eq 0 ] || refuse "unknown argument '$1'"
+    ;;
+esac
 case ${1-} in
 --help)
     printf 'Usage: %s\n' "$usage"
@@ -35,10 +52,14 @@ food and stay clear of the walls and of the snake's own body.
 
 The game runs in the player's own game directory, $XDG_DATA_HOME/wriggle or
 ~/.local/share/wriggle, which keeps the score table and the settings; the
-first run makes it and fills it with the shipped files.
+first run makes it and fills it with the shipped files. After each game it
+holds that game's run, last-run.txt, to watch again or send on.
 
-  --help     show this help and exit
-  --version  show the version and exit
+  --help         show this help and exit
+  --version      show the version and exit
+  --replay FILE  play the run in FILE back in the window, writing nothing
+  --daily        play the game of the day, the same for every player that
+                 day (UTC), its scores in a table of their own, daily.txt
 
 The keys are on the game's Help screen and in man 6 wriggle.
 EOF
@@ -48,11 +69,23 @@ EOF
     printf 'wriggle %s\n' "$version"
     exit 0
     ;;
+--replay)
+    # The run file is named from where the command was given, and read from
+    # the game directory, so a relative name is made whole first.
+    run_file=$2
+    case $run_file in
+    /*) ;;
+    *) run_file=$(pwd)/$run_file ;;
+    esac
+    [ -f "$run_file" ] || refuse "there is no run file '$run_file'"
+    program=$replay_program
+    set -- "$run_file"
+    ;;
+--daily)
+    program=$replay_program
+    set -- --daily
+    ;;
 esac
-if [ $# -eq 1 ]; then
-    printf "wriggle: unknown argument '%s'; usage: %s\n" "$1" "$usage" >&2
-    exit 2
-fi
 
 # The game directory: XDG_DATA_HOME/wriggle, where a relative XDG_DATA_HOME
 # counts as unset, else HOME/.local/share/wriggle. Earlier builds used the
@@ -80,7 +113,10 @@ case $data in
 *) data=$(pwd)/$data ;;
 esac
 if ! { [ -f "$program" ] && [ -x "$program" ]; }; then
-    fail "the game program '$program' is missing"
+    if [ $# -eq 0 ]; then
+        fail "the game program '$program' is missing"
+    fi
+    fail "the replay program '$program' is missing"
 fi
 [ -d "$data" ] || fail "the game's data directory '$data' is missing"
 
@@ -93,8 +129,9 @@ fi
 # unless it is the player's and closed to every other user, copies each
 # shipped file it lacks through a scratch file that takes the name only while
 # it is free, says so in one line when there is no desktop session, and then
-# becomes the game, in that directory.
+# becomes the game (or the replay program, with its arguments), in that
+# directory.
 if ! { [ -f "$directory_program" ] && [ -x "$directory_program" ]; }; then
     fail "the game directory program '$directory_program' is missing"
 fi
-exec "$directory_program" "$dir" "$old" "$data" "$program"
+exec "$directory_program" "$dir" "$old" "$data" "$program" "$@"

@@ -1,7 +1,8 @@
-// wriggle-dir GAME_DIR OLD_DIR DATA_DIR PROGRAM: the `wriggle` command's last
-// step. Opens, makes or takes over the player's game directory, enters it by
-// its descriptor, refuses it unless it is the player's and closed to others,
-// copies the missing shipped files in and starts the game program there.
+// wriggle-dir GAME_DIR OLD_DIR DATA_DIR PROGRAM [ARGUMENT...]: the `wriggle`
+// command's last step. Opens, makes or takes over the player's game
+// directory, enters it by its descriptor, refuses it unless it is the
+// player's and closed to others, copies the missing shipped files in and
+// starts the program there with the arguments given after it.
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,9 +19,10 @@
 
 namespace {
 
-constexpr char kUsage[] = SNAKE_COMMAND
-    "-dir: usage: " SNAKE_COMMAND
-    "-dir GAME_DIR OLD_DIR DATA_DIR PROGRAM (absolute paths, the two directories side by side)\n";
+constexpr char kUsage[] = SNAKE_COMMAND "-dir: usage: " SNAKE_COMMAND
+                                        "-dir GAME_DIR OLD_DIR DATA_DIR PROGRAM [ARGUMENT...] "
+                                        "(absolute paths, the two directories side "
+                                        "by side)\n";
 
 bool IsAbsolute(const std::string& path) {
     return !path.empty() && path[0] == '/';
@@ -43,7 +45,7 @@ void Fail(const std::string& message) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 5 || !IsAbsolute(argv[1]) || !IsAbsolute(argv[2]) || !IsAbsolute(argv[4]) ||
+    if (argc < 5 || !IsAbsolute(argv[1]) || !IsAbsolute(argv[2]) || !IsAbsolute(argv[4]) ||
         Parent(argv[1]) != Parent(argv[2])) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) != nullptr) setenv("PWD", cwd, 1);
     umask(umaskOfCaller);
-    char* const arguments[] = {argv[4], nullptr};
-    execv(program.c_str(), arguments);
+    // The program's own arguments are the ones after its path, and argv
+    // ends with its null pointer.
+    execv(program.c_str(), argv + 4);
     Fail("cannot start the game program '" + program + "'");
 }

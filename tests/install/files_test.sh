@@ -66,8 +66,18 @@ if command -v groff >/dev/null; then
         check "the man page's synopsis names $option" grep -qF -- "$option" <(man_section SYNOPSIS)
         check "the man page's OPTIONS tell $option" test -n "$(man_entry OPTIONS "$option")"
     done
+    # A paragraph as one line of single blanks, as groff fills it.
+    flat() { tr -s ' \n' ' '; }
     check "the man page's EXIT STATUS gives 2 for a refused argument: $(man_entry "EXIT STATUS" 2)" \
-        grep -q 'argument other than' <(man_entry "EXIT STATUS" 2)
+        grep -q 'argument other than' <(man_entry "EXIT STATUS" 2 | flat)
+    # The files a game, a replay and the game of the day leave in the game
+    # directory, which the options name.
+    for file in last-run.txt daily.txt; do
+        check "the man page's FILES tell $file" test -n "$(man_entry FILES "$file")"
+    done
+    check "the man page's --replay names last-run.txt" \
+        grep -q 'last-run.txt' <(man_entry OPTIONS --replay | flat)
+    check "the man page's --daily names daily.txt" grep -q 'daily.txt' <(man_entry OPTIONS --daily | flat)
     esc_in_game=$(sed -n '/^   Game$/,/^   [A-Z]/p' "$work/man.txt" | tagged Esc)
     check "the man page's Esc in a game tells the first key: $esc_in_game" \
         grep -q 'As the first key of a game Esc moves nothing and ends nothing' <<<"$(tr -s ' \n' ' ' <<<"$esc_in_game")"

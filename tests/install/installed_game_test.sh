@@ -2,8 +2,10 @@
 # Installs the build into a scratch prefix and runs the installed `wriggle`
 # command twice in a real window under Xvfb, with a fresh HOME that has a
 # blank: the first run fills the game directory, the second keeps its changes;
-# then once with no desktop session at all, where the game's own report
-# follows the command's hint.
+# then `wriggle --daily` played to its end, which leaves the run of the day,
+# and that run sent on and played back with `wriggle --replay`, writing
+# nothing, and a cut copy of it refused; then once with no desktop session at
+# all, where the game's own report follows the command's hint.
 # Usage: installed_game_test.sh BUILD_DIR SOURCE_DIR VERSION. Exit 77: no
 # Xvfb, xdotool or ImageMagick here.
 set -u
@@ -35,6 +37,9 @@ check "the launcher names its paths" \
     grep -qF "$prefix/libexec/wriggle/wriggle" "$prefix/bin/wriggle"
 check "the program is libexec/wriggle/wriggle" test -x "$prefix/libexec/wriggle/wriggle"
 check "the directory program is libexec/wriggle/wriggle-dir" test -x "$prefix/libexec/wriggle/wriggle-dir"
+check "the replay program is libexec/wriggle/wriggle-replay" test -x "$prefix/libexec/wriggle/wriggle-replay"
+check "the launcher names the replay program" \
+    grep -qF "$prefix/libexec/wriggle/wriggle-replay" "$prefix/bin/wriggle"
 check "the launcher names the directory program" \
     grep -qF "$prefix/libexec/wriggle/wriggle-dir" "$prefix/bin/wriggle"
 check "the installed launcher's --version is wriggle $version" \
@@ -71,6 +76,58 @@ done
 printf '4242\r\n' >"$game/high sco.txt"
 run_installed
 check "the second run keeps the player's score table" test "$(cat "$game/high sco.txt")" = $'4242\r'
+
+# The game of the day, from the command: the replay program in the game
+# directory. Left at once turns the snake into its own body (a slow machine
+# may let it meet a wall first: "Game Over" all the same); Enter after "Game
+# Over" puts the score into daily.txt and shows the day's table, which Esc
+# ends with 0. The player's own table is not touched.
+replay_program="$prefix/libexec/wriggle/wriggle-replay"
+table=$(sha256sum "$game/high sco.txt")
+open_window "$game" "$replay_program" \
+    env -i PATH="$PATH" HOME="$home" DISPLAY="$display" "$prefix/bin/wriggle" --daily
+check "the game of the day shows its board" window_shows "$work/daily-board.png" 10 10 400 320 55FF55
+window_key Left
+check "the game of the day shows Game Over" window_shows "$work/daily-over.png" 260 280 144 16 FFFFFF
+# Enter again every two seconds, a minute at most (only a hang takes that).
+for _ in $(seq 30); do
+    [ -e "$game/daily.txt" ] && break
+    window_key Return
+    for _ in $(seq 20); do [ -e "$game/daily.txt" ] && break 2; sleep 0.1; done
+done
+check "Enter after the game of the day writes daily.txt" test -s "$game/daily.txt"
+end_with Escape
+check "the game of the day ends with 0 (got $status: $(cat "$work/game.log"))" test "$status" -eq 0
+day=$(head -n 1 "$game/daily.txt" | tr -d '\r')
+check "daily.txt is of a day of this run (its first line '$day')" \
+    test "$day" = "$(date -u +%F)" -o "$day" = "$(date -u -d '-1 day' +%F)"
+check "the game of the day leaves the player's score table alone" \
+    test "$(sha256sum "$game/high sco.txt")" = "$table"
+check "the game of the day leaves its run" test -s "$game/last-run.txt"
+
+# Its run, sent on to another place and named from there: the replay program
+# plays it in the game directory to "Game Over" again; Enter ends it with 0
+# and the game directory is as it was.
+cp "$game/last-run.txt" "$work/sent run.txt"
+before=$(cd "$game" && sha256sum -- *)
+open_window "$game" "$replay_program" \
+    sh -c 'cd "$1" && shift && exec "$@"' sh "$work" \
+    env -i PATH="$PATH" HOME="$home" DISPLAY="$display" "$prefix/bin/wriggle" --replay "sent run.txt"
+check "the replay shows Game Over" window_shows "$work/replay-over.png" 260 280 144 16 FFFFFF
+end_with Return
+check "the replay ends with 0 (got $status: $(cat "$work/game.log"))" test "$status" -eq 0
+check "the replay writes nothing in the game directory" test "$(cd "$game" && sha256sum -- *)" = "$before"
+
+# A cut run is refused in one sentence with 1, and nothing is written.
+head -c 12 "$work/sent run.txt" >"$work/cut run.txt"
+env -i PATH="$PATH" HOME="$home" DISPLAY="$display" timeout 20 "$prefix/bin/wriggle" --replay "$work/cut run.txt" \
+    >"$work/out" 2>"$work/err"
+status=$?
+check "a cut run is refused with 1 (got $status)" test "$status" -eq 1
+check "a cut run is refused in one sentence: $(cat "$work/err")" \
+    test "$(wc -l <"$work/err")" -eq 1 -a -n "$(grep 'cut short' "$work/err")"
+check "a cut run writes nothing in the game directory" test "$(cd "$game" && sha256sum -- *)" = "$before"
+
 for f in "${shipped[@]}"; do
     check "playing leaves the installed $f alone" cmp -s "$source/data/$f" "$prefix/share/wriggle/$f"
 done

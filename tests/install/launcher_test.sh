@@ -4,7 +4,8 @@
 # directory name, what is copied into it and what is never replaced or written
 # through, the directories it refuses, the directory the game runs in, its
 # output and exit status, the hint without a desktop session, the failures,
-# and --help, --version and the arguments it refuses.
+# --help and --version, the replay program started for --replay FILE and
+# --daily with its arguments, and the arguments it refuses.
 # Usage: launcher_test.sh LAUNCHER_SCRIPT DIR_PROGRAM VERSION NO_RENAME_SHIM
 set -u
 launcher=$1 dir_program=$2 version=$3 shim=$4
@@ -22,20 +23,27 @@ printf 'Help line\r\n' >"$data/help.txt"
 head -c 400 /dev/zero >"$data/labirint.dat"
 shipped=("settings.dat" "high sco.txt" "help.txt" "labirint.dat")
 
-# The stand-in records where it ran, writes a line to each of its outputs
-# and ends with STANDIN_STATUS.
+# The stand-in records where it ran, the path it was started by and its
+# arguments, one a line, and what it read from a file named by its one
+# argument (as a replay program reads its run); writes a line to each of its
+# outputs and ends with STANDIN_STATUS. The replay program's stand-in is a
+# copy under another name.
 standin="$work/bin dir/game"
+replay_standin="$work/bin dir/replay"
 mkdir -p "${standin%/*}"
 cat >"$standin" <<'EOF'
 #!/bin/sh
 pwd >"$STANDIN_LOG"
 echo "$$" >"$STANDIN_LOG.pid"
 echo "$#" >"$STANDIN_LOG.arguments"
+printf '%s\n' "$0" "$@" >"$STANDIN_LOG.argv"
+if [ "$#" -eq 1 ] && [ -f "$1" ]; then cat -- "$1" >"$STANDIN_LOG.read"; fi
 echo "the game's output"
 echo "the game's error" >&2
 exit "${STANDIN_STATUS:-0}"
 EOF
 chmod +x "$standin"
+cp "$standin" "$replay_standin"
 
 # The cases that need a player without root's powers run, when the test is
 # root, as the system's unprivileged user nobody: `as_player` is the command
@@ -56,7 +64,8 @@ player_owns() {
 }
 
 # run HOME XDG_DATA_HOME [PROGRAM [ARGUMENT...]]: runs the launcher in $RUN_IN
-# (default the work directory), with a desktop session ($DISPLAY_ENV, default
+# (default the work directory), with the replay program $REPLAY_PROGRAM
+# (default its stand-in), with a desktop session ($DISPLAY_ENV, default
 # DISPLAY=:99), with $PRELOAD preloaded where it is set, as the user the test
 # runs as, or as the player with AS_PLAYER=1 (then the stand-in records where
 # it ran in $player_dir/ran-in, else in $work/ran-in); sets $status, $out
@@ -69,6 +78,7 @@ run() {
     fi
     stdout=$(cd "${RUN_IN:-$work}" && "${as[@]}" env -i PATH="$PATH" ${1:+HOME="$1"} ${2:+XDG_DATA_HOME="$2"} \
         ${DISPLAY_ENV-DISPLAY=:99} SNAKE_PROGRAM="${3:-$standin}" SNAKE_DATA="$data" \
+        SNAKE_REPLAY_PROGRAM="${REPLAY_PROGRAM:-$replay_standin}" \
         SNAKE_DIR_PROGRAM="$dir_program" STANDIN_LOG="$log/ran-in" \
         ${PRELOAD:+LD_PRELOAD="$PRELOAD" SHIM_NO_LINKS="${SHIM_NO_LINKS:-0}"} \
         STANDIN_STATUS="${STANDIN_STATUS:-0}" sh "$launcher" "${@:4}" 2>"$work/stderr")
@@ -95,6 +105,7 @@ check "the game's output comes through unchanged" test "$stdout" = "the game's o
 check "the game's error is the only line on standard error" test "$out" = "the game's error"
 check "a new game directory is its owner's alone" test "$(stat -c %a "$game")" = 700
 check "the game is given no arguments" test "$(cat "$work/ran-in.arguments")" = 0
+check "the game program is the one started" test "$(cat "$work/ran-in.argv")" = "$standin"
 
 # Second run: a changed score table and settings stay; a deleted file returns.
 printf '999\r\n' >"$game/high sco.txt"
@@ -387,12 +398,14 @@ for no_links in 0 1; do
         test -z "$(find "$shim_fresh/.local/share/wriggle" -name '.*' -print)"
 done
 
-# --help and --version answer on standard output with status 0, any other
-# argument or more than one is refused in one line with status 2: all before
-# anything else, so none of them starts the game or makes a directory, and
-# they answer without a HOME too.
+# --help and --version answer on standard output with status 0; any other
+# argument, an option given more than once or with a word after it, --replay
+# without its one run file or with one that is not there, is refused in one
+# line with status 2: all before anything else, so none of them starts a
+# program or makes a directory, and they answer without a HOME too. A run
+# file is named in the refusal as it was made whole.
 args_home="$work/arguments home"
-usage="wriggle [--help | --version]"
+usage="wriggle [--help | --version | --replay FILE | --daily]"
 argument_case() {  # argument_case HOME STATUS STDOUT STDERR ARGUMENT...
     local case_home=$1 want_status=$2 want_out=$3 want_err=$4 shown
     shift 4
@@ -402,24 +415,116 @@ argument_case() {  # argument_case HOME STATUS STDOUT STDERR ARGUMENT...
     check "$shown ends with $want_status (got $status)" test "$status" -eq "$want_status"
     check "$shown prints on standard output: $stdout" test "$stdout" = "$want_out"
     check "$shown prints on standard error: $out" test "$out" = "$want_err"
-    check "$shown never starts the game" test ! -e "$work/ran-in"
+    check "$shown never starts a program" test ! -e "$work/ran-in"
     check "$shown makes no directory" test ! -e "$args_home"
 }
+printf 'a run\n' >"$work/a"
+printf 'b run\n' >"$work/b"
 for case_home in "$args_home" ""; do
     argument_case "$case_home" 0 "wriggle $version" "" --version
-    for refused in -x --helpx --HELP -h play "" --; do
+    for refused in -x --helpx --HELP -h play "" -- --replayx --daily=x x--replay; do
         argument_case "$case_home" 2 "" "wriggle: unknown argument '$refused'; usage: $usage" "$refused"
     done
-    for refused in "--help --version" "--version --version" "--help x"; do
+    for refused in "--help --version" "--version --version" "--help x" "--daily x" "--daily --daily" \
+        "--daily --replay a" "--version --daily"; do
         read -ra words <<<"$refused"
-        argument_case "$case_home" 2 "" "wriggle: one argument at most; usage: $usage" "${words[@]}"
+        argument_case "$case_home" 2 "" "wriggle: '${words[0]}' takes no other argument; usage: $usage" \
+            "${words[@]}"
+    done
+    argument_case "$case_home" 2 "" "wriggle: unknown argument 'a'; usage: $usage" a --replay
+    argument_case "$case_home" 2 "" "wriggle: '--replay' needs the run file to play; usage: $usage" --replay
+    argument_case "$case_home" 2 "" "wriggle: '--replay' needs the run file to play; usage: $usage" --replay ""
+    for refused in "--replay a b" "--replay a --daily" "--replay a a"; do
+        read -ra words <<<"$refused"
+        argument_case "$case_home" 2 "" "wriggle: '--replay' takes one run file; usage: $usage" "${words[@]}"
+    done
+    for missing in "no such run.txt|$work/no such run.txt" "$work/gone.txt|$work/gone.txt" \
+        "runs/|$work/runs/" "$work|$work" "--daily|$work/--daily"; do
+        argument_case "$case_home" 2 "" "wriggle: there is no run file '${missing#*|}'; usage: $usage" \
+            --replay "${missing%%|*}"
     done
 done
-# The help names the command's two options and where the keys are told.
+
+# --replay FILE starts the replay program, not the game, in the game
+# directory with the run file's whole path as its one argument, however the
+# file was named from where the command was given, so that it reads the run
+# from there; its output and status come back as the game's do.
+runs="$work/runs dir"
+mkdir -p "$runs/sub"
+printf 'the sent run\n' >"$runs/my run.txt"
+for named in "my run.txt" "./my run.txt" "sub/../my run.txt" "../runs dir/my run.txt" "$runs/my run.txt" \
+    "-my run.txt"; do
+    case $named in
+    /*) whole=$named ;;
+    *) whole="$runs/$named" ;;
+    esac
+    [ "$named" = "-my run.txt" ] && cp "$runs/my run.txt" "$runs/-my run.txt"
+    rm -f "$work/ran-in" "$work/ran-in.read"
+    STANDIN_STATUS=4 RUN_IN=$runs run "$home" "" "$standin" --replay "$named"
+    check "--replay '$named' ends with the replay program's status (got $status: $out)" test "$status" -eq 4
+    check "--replay '$named' runs in the game directory" test "$(cat "$work/ran-in" 2>/dev/null)" = "$game"
+    check "--replay '$named' starts the replay program with the whole path: $(cat "$work/ran-in.argv" 2>/dev/null)" \
+        test "$(cat "$work/ran-in.argv" 2>/dev/null)" = "$replay_standin
+$whole"
+    check "--replay '$named' lets the replay program read the run from the game directory" \
+        test "$(cat "$work/ran-in.read" 2>/dev/null)" = "the sent run"
+    check "--replay '$named' passes the output on" test "$stdout" = "the game's output"
+done
+# --daily starts the replay program with --daily, in the game directory, which
+# a first run makes and fills as for the game.
+daily_home="$work/daily home"
+mkdir -p "$daily_home"
+rm -f "$work/ran-in"
+run "$daily_home" "" "$standin" --daily
+check "--daily succeeds (got $status: $out)" test "$status" -eq 0
+check "--daily fills a fresh game directory" same_as_shipped "$daily_home/.local/share/wriggle"
+check "--daily runs in the game directory" \
+    test "$(cat "$work/ran-in" 2>/dev/null)" = "$daily_home/.local/share/wriggle"
+check "--daily starts the replay program with --daily: $(cat "$work/ran-in.argv" 2>/dev/null)" \
+    test "$(cat "$work/ran-in.argv" 2>/dev/null)" = "$replay_standin
+--daily"
+# A relative replay program path names it after the change of directory, as
+# the game's does.
+rm -f "$work/ran-in"
+RUN_IN=${standin%/*} REPLAY_PROGRAM=replay run "$home" "" "$standin" --daily
+check "a relative replay program path works (got $status: $out)" \
+    test "$status" -eq 0 -a "$(sed -n 2p "$work/ran-in.argv" 2>/dev/null)" = --daily
+# A missing replay program is told and nothing starts; the game itself does
+# not need it.
+for options in "--daily" "--replay|$runs/my run.txt"; do
+    IFS='|' read -ra words <<<"$options"
+    rm -f "$work/ran-in"
+    REPLAY_PROGRAM="$work/no such replay" run "$home" "" "$standin" "${words[@]}"
+    check "${words[0]} without the replay program fails with 1 (got $status)" test "$status" -eq 1
+    check "${words[0]} without the replay program is explained ($out)" \
+        test "$out" = "wriggle: the replay program '$work/no such replay' is missing"
+    check "${words[0]} without the replay program starts nothing" test ! -e "$work/ran-in"
+done
+REPLAY_PROGRAM="$work/no such replay" run "$home" ""
+check "the game runs without the replay program (got $status: $out)" \
+    test "$status" -eq 0 -a "$(cat "$work/ran-in.argv")" = "$standin"
+# As the player, and where a rename that replaces nothing is missing (the
+# shim), the replay program is started in the old directory taken over.
+replay_old="$player_dir/replay old home"
+mkdir -p "$replay_old/.local/share/snake"
+printf '800\r\n' >"$replay_old/.local/share/snake/high sco.txt"
+player_owns "$replay_old"
+cp "$runs/my run.txt" "$player_dir/run.txt"
+player_owns "$player_dir/run.txt"
+RUN_IN=$player_dir AS_PLAYER=1 PRELOAD=$shim run "$replay_old" "" "$standin" --replay run.txt
+check "as the player, --replay in a taken-over directory succeeds (got $status: $out)" test "$status" -eq 0
+check "as the player, the replay program runs in the directory taken over" \
+    test "$(cat "$player_dir/ran-in" 2>/dev/null)" = "$replay_old/.local/share/wriggle"
+check "as the player, the replay program gets the whole path" \
+    test "$(sed -n 2p "$player_dir/ran-in.argv" 2>/dev/null)" = "$player_dir/run.txt"
+
+# The help names the command's four options and where the keys are told.
 help_text=$(cat <<EOF
 Usage: $usage
-  --help     show this help and exit
-  --version  show the version and exit
+  --help         show this help and exit
+  --version      show the version and exit
+  --replay FILE  play the run in FILE back in the window, writing nothing
+  --daily        play the game of the day, the same for every player that
 The keys are on the game's Help screen and in man 6 wriggle.
 EOF
 )

@@ -87,10 +87,12 @@ for dep in 'hershey-fonts-data' 'libsdl2-2\.0-0 \(>= [0-9.]+\)' 'libc6 \(>= [0-9
     check "the package depends on $dep" grep -Eq "(^|, )$dep(,|$)" <<<"$depends"
 done
 
-# Exactly these files, owned by root, the two programs executable.
+# Exactly these files, owned by root, the launcher and the three programs
+# executable.
 expected="-rwxr-xr-x ./usr/games/wriggle
 -rwxr-xr-x ./usr/libexec/wriggle/wriggle
 -rwxr-xr-x ./usr/libexec/wriggle/wriggle-dir
+-rwxr-xr-x ./usr/libexec/wriggle/wriggle-replay
 -rw-r--r-- ./usr/share/applications/wriggle.desktop
 -rw-r--r-- ./usr/share/doc/wriggle/README.md.gz
 -rw-r--r-- ./usr/share/doc/wriggle/changelog.gz
@@ -164,11 +166,13 @@ check "the launcher names the installed program" \
     grep -qx 'program=${SNAKE_PROGRAM:-/usr/libexec/wriggle/wriggle}' "$tree/usr/games/wriggle"
 check "the launcher names the installed data" \
     grep -qx 'data=${SNAKE_DATA:-/usr/share/games/wriggle}' "$tree/usr/games/wriggle"
+check "the launcher names the installed replay program" \
+    grep -qx 'replay_program=${SNAKE_REPLAY_PROGRAM:-/usr/libexec/wriggle/wriggle-replay}' "$tree/usr/games/wriggle"
 check "the launcher names the installed directory program" \
     grep -qx 'directory_program=${SNAKE_DIR_PROGRAM:-/usr/libexec/wriggle/wriggle-dir}' "$tree/usr/games/wriggle"
 check "the packed launcher's --version is wriggle $version" \
     test "$(sh "$tree/usr/games/wriggle" --version)" = "wriggle $version"
-for program in wriggle wriggle-dir; do
+for program in wriggle wriggle-dir wriggle-replay; do
     check "libexec's $program is stripped" \
         test -z "$(readelf -S "$tree/usr/libexec/wriggle/$program" | grep -E '\.symtab|\.debug_')"
 done

@@ -82,3 +82,63 @@ play() {
     status=$?
     check "the game ends with status 0 (got $status: $(cat "$work/game.log"))" test "$status" -eq 0
 }
+
+# open_window GAME_DIR PROGRAM COMMAND...: runs the command (in the background,
+# its output in $work/game.log) and checks that a window opens on $display
+# and that its process runs PROGRAM in GAME_DIR. Sets $pid to the command's
+# process and $window to the window, empty when none opened.
+open_window() {
+    local game=$1 program=$2 owner
+    shift 2
+    "$@" >"$work/game.log" 2>&1 &
+    pid=$!
+    window=$(DISPLAY=$display timeout 10 xdotool search --sync --name '^Wriggle$' | head -n 1)
+    check "a window opens" test -n "$window"
+    owner=$(DISPLAY=$display xdotool getwindowpid "$window" 2>/dev/null)
+    check "the window's program runs in its directory" test "$(readlink "/proc/$owner/cwd")" = "$game"
+    check "the window's program is $program" test "$(readlink "/proc/$owner/exe")" = "$program"
+}
+
+# window_shows SHOT X Y W H RRGGBB: screenshots $window as SHOT until picture
+# pixels of that colour show in the picture rectangle (x, y, w, h); fails
+# when they have not after a minute, which only a hang takes.
+window_shows() {
+    local shot=$1 x=$2 y=$3 w=$4 h=$5 colour=$6 scale count end=$((SECONDS + 60))
+    [ -n "$window" ] || return 1
+    while [ "$SECONDS" -lt "$end" ]; do
+        if DISPLAY=$display import -window "$window" "$shot" 2>/dev/null; then
+            scale=$(($(identify -format '%w' "$shot") / 640))
+            count=$(convert "$shot" -crop "$((w * scale))x$((h * scale))+$((x * scale))+$((y * scale))" +repage \
+                -depth 8 -format %c histogram:info:- |
+                awk -v c="#$colour" 'toupper($0) ~ toupper(c) { sub(":", "", $1); n += $1 } END { print n + 0 }')
+            [ "$count" -gt 0 ] && return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# window_key KEY: types KEY into $window.
+window_key() {
+    DISPLAY=$display xdotool windowfocus "$window" key "$1" 2>/dev/null
+}
+
+# end_with KEY: types KEY into $window until the command $pid ends (again
+# every two seconds, should one come before the program reads keys), and sets
+# $status to its exit status; a command that outlives a minute of them (a
+# hang) is killed and counted as a failure.
+end_with() {
+    local _
+    for _ in $(seq 30); do
+        [ -n "$window" ] || break
+        window_key "$1"
+        for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break 2; sleep 0.1; done
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        check "$1 ends the program" false
+    fi
+    wait "$pid"
+    status=$?
+}
