@@ -183,7 +183,7 @@ try {
       window.addEventListener('keydown', (e) => window.testKeys.push([e.key, e.defaultPrevented]));
     });
     for (const key of ['ArrowDown', 'ArrowUp', 'Space', 'PageDown', 'End', 'Tab', 'Backspace',
-                       'Slash', 'Quote', 'F1']) {
+                       'Slash', "'", 'F1']) {
       await page.keyboard.press(key);
     }
     // Keys with Ctrl, Alt or Meta stay the browser's (reload, back, close).
