@@ -56,7 +56,12 @@ export default [
     rules: {'no-restricted-syntax': 'off'},
   },
   {
-    files: ['tests/web/*.mjs', 'tests/web/*.js', 'tests/web/lib/*.mjs'],
+    files: [
+      'tests/web/*.mjs',
+      'tests/web/*.js',
+      'tests/web/lib/*.mjs',
+      'src/platform/web/strip_comments.mjs',
+    ],
     // Node scripts, with the functions they run in the page.
     languageOptions: {
       ecmaVersion: 2022,

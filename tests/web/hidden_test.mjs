@@ -4,7 +4,7 @@
 // changes nothing. Played on the test build's page (SNAKE_WEB_TEST_PAGE, or
 // web-test beside SNAKE_WEB_PAGE) with its clock held: each tick passes when
 // the test grants it, and a key the pause ignores, typed and taken in a tick,
-// shows that nothing else happened. Environment as browser_test.mjs.
+// shows that nothing else happened. "p" pauses the game alike. Environment as browser_test.mjs.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -98,6 +98,22 @@ try {
     await advance(page);
     expect(await canvasHash(page) !== moved, 'the snake does not go on after Right');
     await page.screenshot({path: path.join(outDir, 'after-right.png')});
+  });
+
+  await check('"p" pauses the game as a hidden page does: nothing moves until a direction key',
+              async () => {
+    // The game waits for tick 8, the snake heading right with room ahead.
+    await page.keyboard.press('p');
+    await advance(page, 1, 'key');
+    const paused = await canvasHash(page);
+    await page.keyboard.press('x');
+    await waitForClock(page, 'tick 9');
+    await advance(page, 1, 'key');
+    expect(await canvasHash(page) === paused, 'the canvas changed while the game was paused');
+    await page.keyboard.press('ArrowUp');
+    await waitForClock(page, 'tick 10');
+    await advance(page);
+    expect(await canvasHash(page) !== paused, 'the snake does not move after Up');
   });
 
   await checkNoPageErrors(check, pageErrors);
