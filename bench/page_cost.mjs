@@ -7,7 +7,8 @@
 //   "Gamepad polling";
 // - level 9: a game at speed 9 against the floor, a page that puts a
 //   640 x 480 canvas 100 times a second, at a size between whole scales and
-//   at a whole scale: the renderer's main thread and all processes.
+//   at a whole scale: the renderer's main thread and all processes; between
+//   whole scales also against a floor of the view's size (1280 x 960).
 // Usage (after scripts/web --build-only and npm ci in tests/web):
 //   node bench/page_cost.mjs [build-web/web] [rounds] [idle|between|whole]
 // (the last: that part alone).
@@ -97,6 +98,20 @@ const image = new ImageData(640, 480);
 let n = 0;
 setInterval(() => { image.data[(n++ % 307200) * 4 + 3] = 255; ctx.putImageData(image, 0, 0); }, 10);
 </script>`;
+// The floor's twin at the view's size between whole scales: a 1280 x 960
+// canvas shown smoothly scaled down, of which a band of 40 rows is put 100
+// times a second (as the view takes the changed rows only).
+const viewFloorHtml = `<!doctype html><canvas id=c width=1280 height=960 style="image-rendering:auto"></canvas>
+<script>
+const c = document.getElementById('c');
+const u = Math.floor(Math.min(innerWidth / 4, (innerHeight - 48) / 3));
+c.style.width = 4 * u + 'px'; c.style.height = 3 * u + 'px';
+const ctx = c.getContext('2d', {alpha: false});
+const image = new ImageData(1280, 960);
+let n = 0;
+setInterval(() => { n = (n + 1) % 24; image.data[n * 40 * 1280 * 4 + 3] = 255;
+  ctx.putImageData(image, 0, 0, 0, n * 40, 1280, 40); }, 10);
+</script>`;
 
 async function browserWithPage(marker) {
   const browser = await launchFresh(marker);
@@ -159,15 +174,17 @@ for (const [name, viewport] of [['between', {width: 1400, height: 1000}], ['whol
   if (kOnly && kOnly !== name) continue;
   const floor = [];
   const game = [];
+  const viewFloor = [];
   for (let r = 0; r < kRounds; ++r) {
-    for (const which of ['floor', 'game']) {
+    for (const which of name === 'between' ? ['floor', 'game', 'viewFloor'] : ['floor', 'game']) {
       const {browser, pid} = await browserWithPage(`--snake-cost=${process.pid}-${name}-${which}-${r}`);
       const page = await (await browser.newContext({viewport})).newPage();
-      if (which === 'floor') {
-        await page.route(url + 'floor.html', (route) => route.fulfill({contentType: 'text/html', body: floorHtml}));
+      if (which !== 'game') {
+        const body = which === 'floor' ? floorHtml : viewFloorHtml;
+        await page.route(url + 'floor.html', (route) => route.fulfill({contentType: 'text/html', body}));
         await page.goto(url + 'floor.html');
         await sleep(500);
-        floor.push(await share(pid));
+        (which === 'floor' ? floor : viewFloor).push(await share(pid));
       } else {
         await atLevel9(page);
         const scale = await page.evaluate(() => {
@@ -184,6 +201,11 @@ for (const [name, viewport] of [['between', {width: 1400, height: 1000}], ['whol
   const f = summary(floor);
   const g = summary(game);
   report[`level9_${name}`] = {floor: f, level9: g, mainRatio: round(g.main / f.main), allRatio: round(g.all / f.all)};
+  if (viewFloor.length) {
+    const v = summary(viewFloor);
+    report[`level9_${name}`].viewSizedFloor = v;
+    report[`level9_${name}`].mainRatioToViewSizedFloor = round(g.main / v.main);
+  }
 }
 server.close();
 console.log(JSON.stringify(report, null, 2));
