@@ -16,7 +16,7 @@ import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {checkNoPageErrors, checks, expect, expectFrame, expectShownPicture, holdClock, kWaitMs,
+import {checkNoPageErrors, checks, expect, expectFrame, expectShownPicture, holdClock, kEngine, kWaitMs,
         launch, makeFrames, pageKey, pageShippedData, passTime, putStoredFile, serve, storedFile,
         tempDir, testPageDir, waitForClock} from './lib.mjs';
 
@@ -110,12 +110,20 @@ async function storedFiles(page) {
 
 // Files handed to the page as "Load files" gets them: through its file
 // picker, or dropped on the page ([{name, bytes}]).
+// (Over WebDriver BiDi playwright-core sees no file picker open: in
+// Firefox the files go to the page's file input after the button's click.)
 async function pickFiles(page, files) {
+  const payload = files.map(({name, bytes}) => ({
+    name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes),
+  }));
+  if (kEngine === 'firefox') {
+    await page.getByRole('button', {name: 'Load files'}).click();
+    await page.setInputFiles('#file-picker', payload);
+    return;
+  }
   const chooser = page.waitForEvent('filechooser');
   await page.getByRole('button', {name: 'Load files'}).click();
-  await (await chooser).setFiles(files.map(({name, bytes}) => ({
-    name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes),
-  })));
+  await (await chooser).setFiles(payload);
 }
 
 async function dropFiles(page, files) {
@@ -128,6 +136,35 @@ async function dropFiles(page, files) {
 }
 
 // A fresh browser profile with the page open at its main menu.
+// The archive that `save` has the page download: the browser's download, or
+// in Firefox, whose downloads playwright-core cannot see over WebDriver BiDi
+// (none even reaches the disk), the link that the page clicks, read in the page.
+async function savedArchive(page, save) {
+  if (kEngine !== 'firefox') {
+    const download = page.waitForEvent('download');
+    await save();
+    return {name: (await download).suggestedFilename(),
+            bytes: fs.readFileSync(await (await download).path())};
+  }
+  await page.evaluate(() => {
+    window.testLink = null;
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download) window.testLink = {href: this.href, name: this.download};
+      else click.call(this);
+    };
+  });
+  await save();
+  await page.waitForFunction(() => window.testLink !== null, null, {timeout: kWaitMs});
+  const {name, text} = await page.evaluate(async () => {
+    const bytes = new Uint8Array(await (await fetch(window.testLink.href)).arrayBuffer());
+    let text = '';
+    for (const byte of bytes) text += String.fromCharCode(byte);
+    return {name: window.testLink.name, text};
+  });
+  return {name, bytes: Buffer.from(text, 'latin1')};
+}
+
 async function openPage(address, init) {
   const browser = await launch(tempDir('snake-app-profile-'));
   if (init) await browser.addInitScript(init);
@@ -412,8 +449,10 @@ try {
     await button.click();
     await page.waitForFunction(() => document.fullscreenElement === document.documentElement,
                                null, {timeout: kWaitMs});
-    expect(same(await page.evaluate(() => window.testLocks), [['Escape']]),
-           'the keyboard lock was not asked for Esc');
+    // Firefox and WebKit have no keyboard lock: there Esc leaves full screen.
+    const hasLock = await page.evaluate(() => !!navigator.keyboard && !!navigator.keyboard.lock);
+    expect(same(await page.evaluate(() => window.testLocks), hasLock ? [['Escape']] : []),
+           'the keyboard lock was not asked for Esc, or asked of a browser without it');
     await page.waitForFunction(() => !document.getElementById('page-note').hidden, null,
                                {timeout: kWaitMs});
     const escape = await page.evaluate(() => document.body.dataset.escape);
@@ -423,6 +462,14 @@ try {
     // The picture is shown whole in full screen, fitted and scaled as in the
     // window (the screen's size is no whole multiple of it here).
     // (The note is put away first: it stands over the picture's foot for a while.)
+    if (!hasLock) {
+      // Headless Firefox keeps the window's size in full screen: the
+      // picture's fit there is left to the Chromium run.
+      expect(escape !== 'game', 'without the keyboard lock the page says it keeps Esc');
+      await page.evaluate(() => document.exitFullscreen());
+      await browser.close();
+      return;
+    }
     await page.waitForFunction(() => innerHeight === screen.height, null, {timeout: kWaitMs});
     await page.evaluate(() => { document.getElementById('page-note').hidden = true; });
     await expectShownPicture(page, 1, path.join(outDir, 'full-screen'));
@@ -610,6 +657,8 @@ try {
     const spy = () => {
       window.testPersist = 0;
       const storage = navigator.storage;
+      // Firefox runs init scripts in its about:blank too, which has no storage.
+      if (!storage) return;
       storage.persisted = () => Promise.resolve(false);
       storage.persist = () => {
         window.testPersist++;
@@ -711,11 +760,9 @@ try {
     while (!same(await storedFile(page, 'settings.dat'), [1, 9]) && Date.now() < deadline) {
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
-    const download = page.waitForEvent('download');
-    await page.getByRole('button', {name: 'Save files'}).click();
-    const file = await (await download).path();
-    expect((await download).suggestedFilename() === 'wriggle-files.zip', 'the download\'s name');
-    const bytes = fs.readFileSync(file);
+    const {name, bytes} = await savedArchive(page, () =>
+      page.getByRole('button', {name: 'Save files'}).click());
+    expect(name === 'wriggle-files.zip', `the download's name ${name}`);
     saved = bytes;
     const entries = unzip(bytes);
     const carried = gameFiles.filter((name) => name !== 'help.txt');

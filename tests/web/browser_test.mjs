@@ -183,7 +183,7 @@ try {
       window.addEventListener('keydown', (e) => window.testKeys.push([e.key, e.defaultPrevented]));
     });
     for (const key of ['ArrowDown', 'ArrowUp', 'Space', 'PageDown', 'End', 'Tab', 'Backspace',
-                       'Slash', 'Quote', 'F1']) {
+                       'Slash', "'", 'F1']) {
       await page.keyboard.press(key);
     }
     // Keys with Ctrl, Alt or Meta stay the browser's (reload, back, close).
@@ -334,6 +334,36 @@ try {
     await blind.keyboard.press('Enter');
     await waitForState(blind, 'ended');
     await blind.close();
+  });
+
+  await check('after a crash (the browser killed) the score table is kept and shown', async () => {
+    // The browser's processes, found by the profile they run on, end at once.
+    for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+      let args = [];
+      try {
+        args = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+      } catch {
+        continue;
+      }
+      if (args.some((arg) => arg === profile || arg === `--user-data-dir=${profile}`)) {
+        try {
+          process.kill(Number(pid), 'SIGKILL');
+        } catch {
+          // ended already
+        }
+      }
+    }
+    await browser.close().catch(() => {});
+    browser = await start();
+    page = watch(browser.pages()[0] || await browser.newPage());
+    await page.goto(address);
+    // The menu's High score: the screen the game showed before the crash.
+    await expectFrame(page, frameFile(2, 0), palette, path.join(outDir, 'crash-menu'));
+    for (const key of ['ArrowDown', 'ArrowDown', 'Enter']) await page.keyboard.press(key);
+    await expectFrame(page, frameFile(2, 11), palette, path.join(outDir, 'crash-table'));
+    const table = Array.from(fs.readFileSync(path.join(frames, 'folder', 'high sco.txt')));
+    expect(JSON.stringify(await storedFile(page, 'high sco.txt')) === JSON.stringify(table),
+           'IndexedDB holds another score table than the game wrote');
   });
 
   await checkNoPageErrors(check, pageErrors);

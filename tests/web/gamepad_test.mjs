@@ -36,7 +36,23 @@ function standInPad() {
   const buttons = Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}));
   const pad = {id: 'stand-in pad', index: 0, connected: true, mapping: 'standard',
                timestamp: 0, axes: [0, 0, 0, 0], buttons};
-  navigator.getGamepads = () => [pad, null, null, null];
+  // The page's gamepadconnected listeners and getGamepads calls, counted.
+  const listeners = new Set();
+  window.testPadCalls = 0;
+  navigator.getGamepads = () => {
+    window.testPadCalls += 1;
+    return [pad, null, null, null];
+  };
+  const add = window.addEventListener.bind(window);
+  const remove = window.removeEventListener.bind(window);
+  window.addEventListener = (type, listener, ...rest) => {
+    if (type === 'gamepadconnected') listeners.add(listener);
+    return add(type, listener, ...rest);
+  };
+  window.removeEventListener = (type, listener, ...rest) => {
+    if (type === 'gamepadconnected') listeners.delete(listener);
+    return remove(type, listener, ...rest);
+  };
   const frames = (n) => new Promise((resolve) => {
     const step = () => (n-- <= 0 ? resolve() : requestAnimationFrame(step));
     requestAnimationFrame(step);
@@ -54,6 +70,14 @@ function standInPad() {
     },
     plug() {
       window.dispatchEvent(new Event('gamepadconnected'));
+    },
+    frames,
+    listeners: () => listeners.size,
+    // The page hidden (as by another tab in front) or shown again.
+    show(shown) {
+      if (shown) delete document.visibilityState;
+      else Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
     },
   };
 }
@@ -160,6 +184,29 @@ try {
     await passTime(page, 1000);
     await page.keyboard.press('ArrowUp');
     await shows(2, 'released');
+  });
+
+  await check('hidden, the page neither listens for pads nor reads them (what keeps the ' +
+              'browser polling them); shown again, a pad plays at once', async () => {
+    await page.goto(address);
+    await expectFrame(page, menuFrame(0), palette, path.join(outDir, 'shown-0'));
+    await page.evaluate(() => window.testPad.plug());
+    expect(await page.evaluate(() => window.testPad.listeners()) === 1,
+           'the shown page does not listen for gamepadconnected');
+    await page.evaluate(() => window.testPad.show(false));
+    const hidden = await page.evaluate(async () => {
+      const before = window.testPadCalls;
+      await window.testPad.frames(5);
+      return {listeners: window.testPad.listeners(), calls: window.testPadCalls - before};
+    });
+    expect(hidden.listeners === 0 && hidden.calls === 0,
+           `hidden, the page keeps ${hidden.listeners} listener(s) and read the pads ` +
+               `${hidden.calls} time(s) in 5 frames`);
+    await page.evaluate(() => window.testPad.show(true));
+    expect(await page.evaluate(() => window.testPad.listeners()) === 1,
+           'shown again, the page does not listen for gamepadconnected');
+    await tap(page, kButton.down);
+    await expectFrame(page, menuFrame(1), palette, path.join(outDir, 'shown-1'));
   });
 
   await checkNoPageErrors(check, pageErrors);

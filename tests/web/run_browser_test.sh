@@ -11,9 +11,23 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 missing=()
 command -v node >/dev/null || missing+=("node (Debian package nodejs)")
-chromium="${CHROMIUM:-}"
-[ -n "$chromium" ] || chromium="$(command -v chromium || command -v chromium-browser || true)"
-[ -n "$chromium" ] && [ -x "$chromium" ] || missing+=("Chromium (Debian package chromium, or CHROMIUM naming one)")
+# The engine (SNAKE_ENGINE): Chromium, Firefox ESR, or WebKitGTK's driver
+# with its MiniBrowser, on an Xvfb display that the test starts.
+case "${SNAKE_ENGINE:-chromium}" in
+firefox)
+    firefox="${FIREFOX:-/usr/bin/firefox-esr}"
+    [ -x "$firefox" ] || missing+=("Firefox ESR (Debian package firefox-esr, or FIREFOX naming one)") ;;
+webkit)
+    [ -x "${WEBKIT_DRIVER:-/usr/bin/WebKitWebDriver}" ] ||
+        missing+=("WebKitWebDriver (Debian package webkit2gtk-driver)")
+    command -v Xvfb >/dev/null || missing+=("Xvfb (Debian package xvfb)")
+    [ -f "$here/node_modules/selenium-webdriver/package.json" ] ||
+        missing+=("the npm package selenium-webdriver in $here/node_modules (cd tests/web && npm ci)") ;;
+*)
+    chromium="${CHROMIUM:-}"
+    [ -n "$chromium" ] || chromium="$(command -v chromium || command -v chromium-browser || true)"
+    [ -n "$chromium" ] && [ -x "$chromium" ] || missing+=("Chromium (Debian package chromium, or CHROMIUM naming one)") ;;
+esac
 [ -f "$here/node_modules/playwright-core/package.json" ] ||
     missing+=("the npm package playwright-core in $here/node_modules (cd tests/web && npm ci)")
 for variable in SNAKE_WEB_PAGE SNAKE_WEB_TEST_PAGE; do

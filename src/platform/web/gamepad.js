@@ -2,7 +2,11 @@
 // each animation frame reads its buttons and left stick into the game
 // (game.js), and a small note shows the digit picker's digit outside the
 // picture while a shoulder button is held. Nothing runs while no pad is
-// connected or the page is hidden.
+// connected or the page is hidden. Chromium polls the pads about 250 times a
+// second while the page listens for gamepadconnected or has called
+// getGamepads (bench/page_cost.mjs): while hidden the page does neither, and
+// removing its listener ends that polling; while shown it must listen, since
+// no pad reaches a page that neither listens nor asks.
 import {isRunning, padGone, padState} from './game.js';
 import {kPadButtonNames, kPadDigitShift} from './game_numbers.js';
 
@@ -23,7 +27,13 @@ const kStandardButton = {
 // The standard button of bit n of the game's button word.
 const kButtons = kPadButtonNames.map((name) => kStandardButton[name]);
 
-const pads = {frame: 0, seen: [false, false, false, false], note: null, digit: -1};
+const pads = {
+  frame: 0,
+  seen: [false, false, false, false],
+  note: null,
+  digit: -1,
+  listening: false,
+};
 
 function pressed(pad, index) {
   const button = pad.buttons[index];
@@ -77,9 +87,28 @@ function watch() {
   if (!pads.frame) pads.frame = requestAnimationFrame(poll);
 }
 
-// At the game's start: pads are read from the first one connected on.
-export function startGamepads() {
+// Listens for pads while the page is shown; hidden, it lets the browser stop
+// polling them: removing the page's last gamepad listener ends the polling
+// that a getGamepads call started too.
+function listen() {
+  const shown = document.visibilityState !== 'hidden';
+  if (shown === pads.listening) return;
+  pads.listening = shown;
+  if (shown) {
+    window.addEventListener('gamepadconnected', watch);
+    // A page opened or shown again with a pad in use: the browser may list it already.
+    watch();
+    return;
+  }
+  if (pads.frame) cancelAnimationFrame(pads.frame);
+  pads.frame = 0;
   window.addEventListener('gamepadconnected', watch);
-  // A page opened with a pad in use: the browser may list it already.
-  watch();
+  window.removeEventListener('gamepadconnected', watch);
+}
+
+// At the game's start: pads are read from the first one connected on, while
+// the page is shown.
+export function startGamepads() {
+  document.addEventListener('visibilitychange', listen);
+  listen();
 }

@@ -1,11 +1,13 @@
 // The browsers of the tests: Debian's Chromium (or the one CHROMIUM names)
-// through playwright-core, with a profile of its own, kept from the network;
-// the picture's size and how long a check waits for the page.
+// through playwright-core, with a profile of its own, kept from the network,
+// or where SNAKE_ENGINE=firefox Debian's Firefox ESR (or the one FIREFOX
+// names) through playwright-core over WebDriver BiDi; the picture's size and
+// how long a check waits for the page.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {chromium} from 'playwright-core';
+import {chromium, firefox} from 'playwright-core';
 
 // Playwright's Chromium driver, for a script that launches its own.
 export {chromium};
@@ -29,6 +31,19 @@ export function chromiumPath() {
   return '/usr/bin/chromium';
 }
 
+// The engine the tests drive: "chromium" or "firefox".
+export const kEngine = process.env.SNAKE_ENGINE || 'chromium';
+
+// Debian's Firefox ESR, or the one FIREFOX names.
+export function firefoxPath() {
+  return process.env.FIREFOX || '/usr/bin/firefox-esr';
+}
+
+// Firefox over WebDriver BiDi, as playwright-core drives a browser it did
+// not bring (its "moz-" channels), headless.
+const firefoxOptions = () => ({channel: 'moz-firefox', executablePath: firefoxPath(),
+                               headless: true});
+
 // Chromium without the services that reach out to the network, with the
 // shared-memory folder left alone (Debian's wrapper misjudges a large one).
 const kBrowserArgs = [
@@ -43,6 +58,7 @@ const kBrowserArgs = [
 
 // A browser with a profile of its own in `profile` (kept across restarts).
 export function launch(profile, viewport = {width: 1400, height: 1000}) {
+  if (kEngine === 'firefox') return firefox.launchPersistentContext(profile, {...firefoxOptions(), viewport});
   return chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
     headless: true,
@@ -54,6 +70,7 @@ export function launch(profile, viewport = {width: 1400, height: 1000}) {
 // A browser with a fresh profile that it drops at the end; `marker`, an
 // argument Chromium ignores, tells its process from others.
 export function launchFresh(marker) {
+  if (kEngine === 'firefox') return firefox.launch(firefoxOptions());
   return chromium.launch({executablePath: chromiumPath(), headless: true,
                           args: [...kBrowserArgs, marker]});
 }
