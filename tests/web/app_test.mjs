@@ -17,7 +17,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {checkNoPageErrors, checks, expect, expectFrame, expectShownPicture, holdClock, kEngine, kWaitMs,
-        launch, makeFrames, pageKey, pageShippedData, passTime, putStoredFile, serve, storedFile,
+        launch, launchSiteDataBlocked, makeFrames, pageKey, pageShippedData, passTime, putStoredFile, serve, storedFile,
         tempDir, testPageDir, waitForClock} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
@@ -36,8 +36,14 @@ function same(a, b) {
 }
 
 const pageErrors = [];
-function watched(page) {
-  page.on('pageerror', (error) => pageErrors.push(`${page.url()}: ${error.message}`));
+// Records the page's errors; `browsersOwn` matches those that the browser
+// reports of its own refusals, which the page has caught (Firefox reports the
+// service worker it refuses where the site may keep no data).
+function watched(page, browsersOwn = null) {
+  page.on('pageerror', (error) => {
+    if (browsersOwn && browsersOwn.test(error.message)) return;
+    pageErrors.push(`${page.url()}: ${error.message}`);
+  });
   return page;
 }
 
@@ -580,9 +586,16 @@ try {
       await typist.keyboard.press(pageKey(kSpeedNine[i]));
     }
     await showsFrame(page, path.join(speedNine, `0-${kSpeedNine.length}.frame`), `${report}-end`);
-    const download = typist.waitForEvent('download');
-    await page.getByRole('button', {name: 'Save files'}).click();
-    const entries = unzip(fs.readFileSync(await (await download).path()));
+    const save = () => page.getByRole('button', {name: 'Save files'}).click();
+    let archive;
+    if (kEngine === 'firefox') {
+      archive = (await savedArchive(page, save)).bytes;
+    } else {
+      const download = typist.waitForEvent('download');
+      await save();
+      archive = fs.readFileSync(await (await download).path());
+    }
+    const entries = unzip(archive);
     expect(same(Array.from(entries['settings.dat'].bytes), [1, 9]),
            `the saved settings.dat is ${Array.from(entries['settings.dat'].bytes)}`);
     expect(await notice.isVisible() && await page.locator('#page-note').isVisible(),
@@ -596,13 +609,10 @@ try {
 
   await check('with site data blocked in the browser\'s settings the page says so, in its own ' +
               'tab, and plays with nothing kept', async () => {
-    const profile = tempDir('snake-app-blocked-');
-    fs.mkdirSync(path.join(profile, 'Default'));
-    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify(
-        {profile: {default_content_setting_values: {cookies: 2}}}));
-    const browser = await launch(profile);
+    const browser = await launchSiteDataBlocked(tempDir('snake-app-blocked-'));
     open.push(browser);
-    const page = watched(browser.pages()[0] || await browser.newPage());
+    const page = watched(browser.pages()[0] || await browser.newPage(),
+                         kEngine === 'firefox' ? /^Storage access is restricted in this context/ : null);
     await page.goto(address);
     await waitForState(page, 'refused');
     const text = await page.locator('#message').innerText();

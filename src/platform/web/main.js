@@ -100,7 +100,10 @@ function seekTurn(held) {
 // Asked on the player's click, or at the start, where a grant of an
 // earlier visit gives it without one.
 async function storageAccess() {
-  const handle = await document.requestStorageAccess({indexedDB: true, locks: true});
+  const handle = await document.requestStorageAccess({
+    indexedDB: true,
+    locks: true,
+  });
   return {
     indexedDB: (handle && handle.indexedDB) || window.indexedDB,
     locks: (handle && handle.locks) || navigator.locks,
@@ -320,12 +323,18 @@ function run() {
     release = resolve;
   });
   // In a frame without the storage, access that the browser granted on an
-  // earlier visit is given without a click; asked for without one, it is
-  // refused, and the page goes on with the window's storage.
+  // earlier visit is taken without a click; it is asked for only where the
+  // permission says so, since a browser may hold such a request open for an
+  // answer that never comes without a click. Else the page goes on with the
+  // window's storage.
   locks = navigator.locks;
   const framed = window.top !== window && typeof document.hasStorageAccess === 'function';
+  const grantedBefore = () =>
+    navigator.permissions
+      .query({name: 'storage-access'})
+      .then((status) => (status.state === 'granted' ? storageAccess() : null));
   const given = (framed ? document.hasStorageAccess() : Promise.resolve(true))
-    .then((has) => (has ? null : storageAccess()))
+    .then((has) => (has ? null : grantedBefore()))
     .then(
       (access) => {
         if (!access) return;

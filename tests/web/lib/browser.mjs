@@ -67,6 +67,22 @@ export function launch(profile, viewport = {width: 1400, height: 1000}) {
   });
 }
 
+// A browser with a profile of its own in `profile` whose settings keep every
+// site from storing data (cookies blocked), as a player may set it.
+export function launchSiteDataBlocked(profile) {
+  if (kEngine === 'firefox') {
+    return firefox.launchPersistentContext(profile, {
+      ...firefoxOptions(),
+      viewport: {width: 1400, height: 1000},
+      firefoxUserPrefs: {'network.cookie.cookieBehavior': 2},
+    });
+  }
+  fs.mkdirSync(path.join(profile, 'Default'), {recursive: true});
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+                   JSON.stringify({profile: {default_content_setting_values: {cookies: 2}}}));
+  return launch(profile);
+}
+
 // A browser with a fresh profile that it drops at the end; `marker`, an
 // argument Chromium ignores, tells its process from others.
 export function launchFresh(marker) {
