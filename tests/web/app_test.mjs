@@ -298,8 +298,17 @@ try {
     const {browser, page} = await openPage(address);
     open.push(browser);
     await page.waitForFunction(() => navigator.serviceWorker.controller, null, {timeout: kWaitMs});
-    const build = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8').match(/kBuild = '(.+)'/)[1];
-    expect(await until(page, (name) => caches.has(name), `snake-${build}`), 'no cache of the build');
+    // A first visit's worker fills its cache while the page plays: offline
+    // once it holds the whole build.
+    const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
+    const build = worker.match(/kBuild = '(.+)'/)[1];
+    const files = [...worker.matchAll(/^ {2}'([^']+)': '[0-9a-f]{64}',?$/gm)].length;
+    expect(files > 0, 'sw.js names no file of the build');
+    const filled = await until(page, async ([cache, count]) => {
+      const held = await caches.open(cache).then((opened) => opened.keys());
+      return held.length === count;
+    }, [`snake-${build}`, files]);
+    expect(filled, 'the cache of the build does not hold its files');
     await browser.setOffline(true);
     const online = await page.evaluate((at) => fetch(at).then(() => true, () => false),
                                        `${url}not-kept-${Date.now()}`);
