@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {advance, canvasHash, checkNoPageErrors, checks, expect, expectFrame, frameRgba,
-        framesIn, holdClock, launch, launchFresh, makeFrames, passTime, pictureHash,
+        framesIn, holdClock, launch, launchFresh, makeFrames, passTime, pictureHash, putStoredFile,
         recordFrames, serve, storedFile, tempDir, testPageDir, waitForClock, waitForState,
         watch} from './lib.mjs';
 
@@ -108,6 +108,10 @@ try {
     // The same seed and keys: the page kept the run the headless game kept.
     expect(pageLink.slice(pageLink.indexOf('#run=') + 5) === desktopRun,
            `the page's run ${pageLink} is not the headless game's ${desktopRun}`);
+    // A table with line feeds alone: any save of it, even of a score that
+    // ranks nowhere, writes it anew with CR LF.
+    await putStoredFile(page, 'high sco.txt',
+                        Buffer.from('90\n72\n63\n54\n45\n36\n27\n18\n9\n1\n'));
     before = await storedFiles(page);
   });
 
@@ -138,7 +142,9 @@ try {
     await expectFrame(page, frames.file(0, 2), frames.palette, path.join(outDir, 'desktop-end'));
     const shown = await shownFrames(page);
     expect(JSON.stringify(shown) === JSON.stringify(playedHashes),
-           `the replay showed ${shown.length} frames, not the ${playedHashes.length} played`);
+           `the replay showed ${shown.length} frames, ` +
+           `${shown.filter((h, k) => h !== playedHashes[k]).length} of them not the ` +
+           `${playedHashes.length} played`);
   });
 
   await check('pause holds the replay while time passes; one step moves one tick; 4x ends a ' +
