@@ -190,6 +190,8 @@ try {
       await waitForState(page, 'refused');
       const words = await page.locator('#message').textContent();
       expect(words.startsWith(sentence), `the page says "${words}", not "${sentence}"`);
+      const game = await page.locator('#message a').getAttribute('href');
+      expect(game === url, `the refusal's link to the game is ${game}`);
     });
   }
   await checkNoPageErrors(check, pageErrors);

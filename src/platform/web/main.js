@@ -14,6 +14,7 @@ import {
   dayUtc,
   endWords,
   keepRun,
+  offerGame,
   pageMode,
   programArguments,
   startReplayTools,
@@ -267,6 +268,7 @@ function run() {
       const words = endWords(mode, status, score, written);
       if (words) consoleBox.hidden = true;
       say(status === 0 || !words ? 'ended' : 'refused', words || 'The game has ended.', true);
+      offerGame(mode, message);
       release();
     },
     clockSeed,

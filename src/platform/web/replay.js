@@ -126,6 +126,17 @@ function shareLink() {
   navigator.share({title: 'Wriggle replay', url: link}).catch(() => {});
 }
 
+// After a replay's end or refusal, in the message `box`: a link to the
+// game itself (the page without the run).
+export function offerGame(mode, box) {
+  if (mode.kind !== 'replay') return;
+  const link = document.createElement('a');
+  link.href = pageAddress();
+  link.textContent = 'Play the game';
+  link.style.color = '#8cf';
+  box.append(document.createElement('br'), link);
+}
+
 // The text the page shows at the program's end in `mode`: the final score
 // of a replay, the sentence that refused it; '' for the usual words.
 export function endWords(mode, status, score, written) {
