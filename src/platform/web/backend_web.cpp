@@ -1,21 +1,25 @@
 // The browser backend's services: the screen on the page's canvas (canvas.h),
 // keys from the page's listener, the waits (wait.h), the page's clock (in the
 // test build the one a browser test may hold, test_clock.h), its console, the
-// words on the screen (words.h) and the end of the game told to the page.
+// words on the screen (words.h), the end of the game told to the page, and
+// the run of each game handed to the page for its replay link (a replay's
+// clock is viewer_clock.h's).
 #include <emscripten.h>
 
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string_view>
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/replay_record.h"
+#include "platform/run_code.h"
 #include "platform/web/canvas.h"
 #include "platform/web/dom_keys.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/test_clock.h"
+#include "platform/web/viewer_clock.h"
 #include "platform/web/wait.h"
 #include "platform/web/words.h"
 
@@ -23,10 +27,13 @@
 // passed in (game.js). A promise that never settles: the program stays
 // suspended for good.
 EM_ASYNC_JS(void, WebSuspend, (), { await Module['bridge'].suspend(); });
-EM_JS(void, WebEnd, (int status), { Module['page'].end(status); });
+EM_JS(void, WebEnd, (int status, int score), { Module['page'].end(status, score); });
 EM_JS(void, WebConsoleWrite, (const char* text, int length),
       { Module['page'].consoleWrite(UTF8ToString(text, length)); });
 EM_JS(double, WebClockSeed, (), { return Module['page'].clockSeed(); });
+EM_JS(double, WebDayUtc, (), { return Module['page'].dayUtc(); });
+EM_JS(void, WebKeepRun, (const char* text, int length, int day),
+      { Module['page'].keepRun(UTF8ToString(text, length), day); });
 
 namespace {
 
@@ -94,14 +101,11 @@ void BackendShow(const uint8_t* pixels, int height, const RowBand* bands, int co
 }
 
 void BackendWait(int64_t untilMicros) {
-    WaitUntil(untilMicros);
+    ViewerWait(untilMicros);
 }
 
 int64_t BackendNowMicros() {
-#ifdef SNAKE_TEST_HOOKS
-    if (TestClockHeld()) return TestClockNowMicros();
-#endif
-    return static_cast<int64_t>(emscripten_get_now() * 1000.0);
+    return ViewerNowMicros();
 }
 
 uint32_t BackendClockSeed() {
@@ -109,11 +113,17 @@ uint32_t BackendClockSeed() {
 }
 
 uint32_t BackendDayUtc() {
-    return static_cast<uint32_t>(std::time(nullptr) / 86400);
+    return static_cast<uint32_t>(WebDayUtc());
 }
 
-// The page's replay link is not made yet: the run is dropped.
-void BackendKeepRun(std::string_view) {}
+// The page makes the replay link of the run, naming the day of a game of the
+// day (-1 for another game).
+void BackendKeepRun(std::string_view runText) {
+    RunRecord run;
+    const bool daily = DecodeRun(runText, run) == RunRefusal::Ok && run.daily;
+    WebKeepRun(runText.data(), static_cast<int>(runText.size()),
+               daily ? static_cast<int>(run.day) : -1);
+}
 
 void BackendConsoleWrite(std::string_view text) {
     WebConsoleWrite(text.data(), static_cast<int>(text.size()));
@@ -125,7 +135,8 @@ void BackendReadConsoleLine() {
 }
 
 void BackendExit(int status) {
-    WebEnd(status);
+    // A replay's end names the score the run came to.
+    WebEnd(status, RunPlaying() ? static_cast<int>(CurrentRun().score) : -1);
     for (;;)
         WebSuspend();
 }

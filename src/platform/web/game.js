@@ -25,18 +25,21 @@ let running = false;
 //   wordsBegin(screen), word(text), wordsEnd(): the screen's words (words.js);
 //   consoleWrite(text); end(status); clockSeed() -> 0 to 2^32 - 1;
 //   storeFolder() -> a promise, settled once IndexedDB holds the folder.
+//   keepRun(text, day): a game ended with the run `text` (day: that of a
+//     game of the day, else -1); dayUtc() -> today as days since 1970, UTC.
 // `events`: unreachable() when snake.js cannot be loaded, loaded() once it
 // is, ready() once the module is made, fault() when it fails or aborts.
-export function loadGame(canvas, hooks, events) {
+// `args`: the program's arguments (a replay's, the game of the day's).
+export function loadGame(canvas, hooks, events, args = []) {
   const page = {
     ...hooks,
     beforeStart: () =>
       hooks.beforeStart().then(() => {
         running = true;
       }),
-    end(status) {
+    end(status, score) {
       running = false;
-      hooks.end(status);
+      hooks.end(status, score);
     },
   };
   const script = document.createElement('script');
@@ -47,6 +50,7 @@ export function loadGame(canvas, hooks, events) {
     module = {
       canvas,
       page,
+      arguments: args,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: events.fault,
@@ -116,6 +120,14 @@ export const padGone = (index) => module._WebGamepadGone(index);
 
 // The page is hidden: a game in play pauses.
 export const markHidden = () => module._WebHidden();
+
+// A control of a replay's clock (WebReplayControl): returns its speed,
+// negated while paused. It wakes the wait in progress.
+export function replayControl(op) {
+  const state = module._WebReplayControl(op);
+  module.bridge.wake();
+  return state;
+}
 
 // The game's clock in milliseconds, which times the keys as it times the game.
 export const nowMs = () => module._WebNowMs();

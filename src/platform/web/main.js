@@ -11,6 +11,16 @@ import {openFolder} from './page_files.js';
 import {folderReady, startCarrying} from './carry_files.js';
 import {note} from './note.js';
 import {offerOwnTab, playing, start} from './page_tools.js';
+import {
+  dayUtc,
+  endWords,
+  keepRun,
+  offerGame,
+  pageMode,
+  programArguments,
+  startReplayTools,
+  writeRun,
+} from './replay.js';
 import {hideScreen, openScreen, putRows} from './screen.js';
 import {startTouch} from './touch.js';
 import {sayPhrase, startWords, word, wordsBegin, wordsEnd} from './words.js';
@@ -310,8 +320,10 @@ function visibilityChanged() {
 }
 
 function run() {
+  const mode = pageMode();
   start(canvas);
   startWords();
+  startReplayTools(mode);
   startCarrying();
   const lacks = lacking();
   if (lacks) {
@@ -369,6 +381,7 @@ function run() {
             damaged(bad, release);
             return never;
           }
+          writeRun(mode);
           startKeyboard();
           document.addEventListener('visibilitychange', visibilityChanged);
           startGamepads();
@@ -396,28 +409,38 @@ function run() {
       consoleBox.textContent = written;
       consoleBox.hidden = false;
     },
-    end() {
+    end(status, score) {
       stopKeyboard();
       document.removeEventListener('visibilitychange', visibilityChanged);
       canvas.hidden = true;
-      say('ended', 'The game has ended.', true);
+      const words = endWords(mode, status, score, written);
+      if (words) consoleBox.hidden = true;
+      say(status === 0 || !words ? 'ended' : 'refused', words || 'The game has ended.', true);
+      offerGame(mode, message);
       release();
     },
     clockSeed,
     storeFolder,
+    keepRun,
+    dayUtc,
   };
   // The program loads while the lock is sought.
-  loadGame(canvas, hooks, {
-    unreachable() {
-      say('failed', "The game's files could not be loaded from the server.");
-      release();
+  loadGame(
+    canvas,
+    hooks,
+    {
+      unreachable() {
+        say('failed', "The game's files could not be loaded from the server.");
+        release();
+      },
+      loaded() {
+        if (document.body.dataset.state === 'loading') document.body.dataset.state = 'playing';
+      },
+      ready: folderReady,
+      fault: broke,
     },
-    loaded() {
-      if (document.body.dataset.state === 'loading') document.body.dataset.state = 'playing';
-    },
-    ready: folderReady,
-    fault: broke,
-  });
+    programArguments(mode),
+  );
 }
 
 run();

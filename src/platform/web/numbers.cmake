@@ -1,8 +1,10 @@
 # Writes OUT (game_numbers.js, an ES module of the page) from the game's C++
 # headers: the modifier bits of a key (dom_keys.h), the bits of the results of
 # the page's calls (page_calls.h), the gamepad's buttons in their bit order
-# (platform/gamepad.h), the text fonts (platform/graphics.h), and the game's file names and labyrinth record size
-# (game/rules.h). A number that is not found fails the build, naming it.
+# (platform/gamepad.h), the text fonts (platform/graphics.h), the game's file
+# names and labyrinth record size (game/rules.h), and the game of the day's
+# speed and labyrinth (game/daily.h). A number that is not found fails the
+# build, naming it.
 # cmake -DSRC=<the source tree's src/> -DOUT=<game_numbers.js> -P numbers.cmake
 set(lines "")
 
@@ -30,6 +32,9 @@ endforeach()
 foreach(name kTableFile kTableScratchFile kSettingsFile kSettingsScratchFile kLevelFile kHelpFile
              kLevelRecordSize)
   snake_number(game/rules.h ${name})
+endforeach()
+foreach(name kDailySpeed kDailyLabyrinth)
+  snake_number(game/daily.h ${name})
 endforeach()
 
 # The buttons of enum class PadButton, in order: bit n of the page's button

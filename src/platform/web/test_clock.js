@@ -20,3 +20,10 @@ window['snakeTestClock'] = {
   // The ticks passed since the hold.
   ticks: () => Module['_WebTestClockTicks'](),
 };
+
+// A page opened with ?hold-clock has the clock held from before the game
+// starts (a replay, which plays from its first moment).
+if (/[?&]hold-clock(&|$)/.test(window.location.search)) {
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(() => Module['_WebTestClockHold']());
+}

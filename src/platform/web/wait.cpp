@@ -14,9 +14,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/web/test_clock.h"
+#include "platform/web/viewer_clock.h"
 
 // The page's side (bridge.js): the one timer, armed for whole
 // milliseconds (re-arming replaces it); whether it is still to fire; and a
@@ -63,7 +63,7 @@ void Arm(int64_t now, double ms) {
 // A sleep on the timer or for a turn of the event loop (see WebSleep).
 void Sleep(double ms) {
     WebSleep(ms);
-    gTimer.lastTurnMicros = BackendNowMicros();
+    gTimer.lastTurnMicros = PageNowMicros();
 }
 
 // Learns the timer's lateness from a firing that ended a sleep at `now`.
@@ -92,7 +92,7 @@ void WaitUntil(int64_t untilMicros) {
     // fsync's sleep until IndexedDB has the folder, however long that took)
     // is no longer running: a sleep on it would last until a key.
     if (gTimer.armed && WebTimerArmed() == 0) gTimer.armed = false;
-    int64_t now = BackendNowMicros();
+    int64_t now = PageNowMicros();
     if (untilMicros != gTimer.untilMicros) {
         gTimer.untilMicros = untilMicros;
         gTimer.beganMicros = now;

@@ -1,0 +1,262 @@
+// Replay links and the game of the day on the page's test build (its clock
+// held from the start with ?hold-clock, so that every tick waits for the
+// test's grant): a run recorded on the headless backend plays on the page
+// frame for frame and ends on its final score; a game played on the page
+// gives a replay link that plays the same frames and writes no stored file;
+// pause, one step, 4x and "From the start"; a tampered, cut and
+// other-files link each refused with its sentence; the game of the day the
+// same for two browsers on one day and another the next, its scores in its
+// own table. Environment as browser_test.mjs.
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {advance, canvasHash, checkNoPageErrors, checks, expect, expectFrame, frameRgba,
+        framesIn, holdClock, launch, launchFresh, makeFrames, passTime, pictureHash, putStoredFile,
+        recordFrames, serve, storedFile, tempDir, testPageDir, waitForClock, waitForState,
+        watch} from './lib.mjs';
+
+const pageDir = testPageDir(path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web'));
+const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';
+const dataDir = process.env.SNAKE_DATA || 'data';
+const outDir = path.resolve(process.env.WEB_OUT || tempDir('snake-web-out-'), 'replay');
+fs.mkdirSync(outDir, {recursive: true});
+const seed = 1;
+const kStoredFiles = ['high sco.txt', 'settings.dat', 'labirint.dat', 'help.txt', 'daily.txt'];
+// The sentences of the run's decoder and of the replay (run_code.cpp, replay.h).
+const kCut = 'This run is cut short: part of it is missing, so it cannot be played.';
+const kAltered = 'This run has been altered since it was recorded, so it cannot be played.';
+const kForeign =
+  'This run was played on other game files: the labyrinth it needs is not the one here.';
+
+const {check, finish} = checks();
+
+// A game steered down into a wall on the headless backend, Game Over left
+// with Enter: its frames, and the run it kept (last-run.txt).
+const framesDir = path.join(outDir, 'frames');
+const frames = framesIn(makeFrames(framesTool, dataDir, framesDir, seed,
+                                   [{keys: ['enter', 'down', 'enter']}]));
+const desktopRun = fs.readFileSync(path.join(framesDir, 'folder', 'last-run.txt'), 'latin1').trim();
+const tick = (k) => path.join(framesDir, `0-2-t${k}.frame`);
+const hashOf = (file) => pictureHash(frameRgba(fs.readFileSync(file), frames.palette));
+// The frames the player saw from the board to "Game Over".
+const played = [frames.file(0, 1)];
+for (let k = 1; fs.existsSync(tick(k)); k++) played.push(tick(k));
+played.push(frames.file(0, 2));
+const playedHashes = played.map(hashOf).filter((h, i, all) => i === 0 || h !== all[i - 1]);
+
+// The same game on a labyrinth file with one byte of its first record changed.
+const otherData = path.join(outDir, 'other-data');
+fs.rmSync(otherData, {recursive: true, force: true});
+fs.cpSync(dataDir, otherData, {recursive: true});
+const labyrinth = fs.readFileSync(path.join(otherData, 'labirint.dat'));
+labyrinth[199] ^= 1;
+fs.writeFileSync(path.join(otherData, 'labirint.dat'), labyrinth);
+const otherDir = path.join(outDir, 'other-frames');
+makeFrames(framesTool, otherData, otherDir, seed, [{keys: ['enter', 'down', 'enter']}]);
+const foreignRun = fs.readFileSync(path.join(otherDir, 'folder', 'last-run.txt'), 'latin1').trim();
+
+const distinct = (hashes) => hashes.filter((h, i) => i === 0 || h !== hashes[i - 1]);
+const shownFrames = async (page) => distinct(await page.evaluate(() => window.testFrames));
+
+// Grants ticks until the game waits for a key (its "Game Over").
+async function playToKeyWait(page) {
+  // The program runs once the page's first module has let it load (on a
+  // first visit, once the service worker serves the page): its held clock
+  // then says what it waits for.
+  await page.waitForFunction(() => document.documentElement.dataset.clockWait !== undefined ||
+                                   document.documentElement.dataset.keyWait !== undefined,
+                             null, {timeout: 30000});
+  await page.evaluate(() => window.snakeTestClock.advance(100000));
+  await page.waitForFunction(() => document.documentElement.dataset.keyWait !== undefined,
+                             null, {timeout: 30000});
+}
+
+async function storedFiles(page) {
+  const all = {};
+  for (const name of kStoredFiles) all[name] = JSON.stringify(await storedFile(page, name));
+  return all;
+}
+
+const {server, url} = await serve(pageDir);
+const replayUrl = (fragment) => `${url}?hold-clock#${fragment}`;
+const profile = tempDir('snake-web-replay-profile-');
+const browser = await launch(profile);
+await browser.addInitScript(recordFrames);
+const pageErrors = [];
+let page = watch(browser.pages()[0] || await browser.newPage(), pageErrors);
+
+// Opens `address` in a fresh tab of the browser, the last one closed first
+// (one tab plays at a time).
+async function reopen(address) {
+  await page.close();
+  page = watch(await browser.newPage(), pageErrors);
+  await page.goto(address);
+  return page;
+}
+
+try {
+  let pageLink = '';
+  let before = null;
+  await check('a game played on the page gives a replay link of its run', async () => {
+    await page.goto(`${url}?seed=${seed}`);
+    await expectFrame(page, frames.file(0, 0), frames.palette, path.join(outDir, 'menu'));
+    await holdClock(page);
+    await page.keyboard.press('Enter');
+    await waitForClock(page, 'key 1');
+    await page.keyboard.press('ArrowDown');
+    await playToKeyWait(page);
+    await expectFrame(page, frames.file(0, 2), frames.palette, path.join(outDir, 'game-over'));
+    expect(await page.locator('#copy-run').isHidden(), 'a replay link is offered before the game ended');
+    await page.keyboard.press('Enter');
+    await page.locator('#copy-run').waitFor({state: 'visible'});
+    pageLink = await page.locator('#replay-link').getAttribute('href');
+    expect(pageLink.startsWith(`${url}#run=`), `the link ${pageLink} is not the page's with a run`);
+    // The same seed and keys: the page kept the run the headless game kept.
+    expect(pageLink.slice(pageLink.indexOf('#run=') + 5) === desktopRun,
+           `the page's run ${pageLink} is not the headless game's ${desktopRun}`);
+    // A table with line feeds alone: any save of it, even of a score that
+    // ranks nowhere, writes it anew with CR LF.
+    await putStoredFile(page, 'high sco.txt',
+                        Buffer.from('90\n72\n63\n54\n45\n36\n27\n18\n9\n1\n'));
+    before = await storedFiles(page);
+  });
+
+  await check('the page\'s replay link plays the frames the player saw, then the final score; ' +
+              'it writes no stored file', async () => {
+    await reopen(replayUrl(pageLink.slice(pageLink.indexOf('#') + 1)));
+    await playToKeyWait(page);
+    await expectFrame(page, frames.file(0, 2), frames.palette, path.join(outDir, 'replay-end'));
+    const shown = await shownFrames(page);
+    expect(JSON.stringify(shown) === JSON.stringify(playedHashes),
+           `the replay showed ${shown.length} frames, ` +
+           `${shown.filter((h, k) => h !== playedHashes[k]).length} of them not the ` +
+           `${playedHashes.length} the player saw`);
+    await page.keyboard.press('Enter');
+    await waitForState(page, 'ended');
+    const words = await page.locator('#message').textContent();
+    expect(/^The replay has ended\. Final score: 0\./.test(words), `the page says "${words}"`);
+    const after = await storedFiles(page);
+    for (const name of kStoredFiles) {
+      expect(after[name] === before[name], `the replay changed the stored file ${name}`);
+    }
+  });
+
+  await check('a run recorded on the headless backend plays on the page frame for frame',
+              async () => {
+    await reopen(replayUrl(`run=${desktopRun}`));
+    await playToKeyWait(page);
+    await expectFrame(page, frames.file(0, 2), frames.palette, path.join(outDir, 'desktop-end'));
+    const shown = await shownFrames(page);
+    expect(JSON.stringify(shown) === JSON.stringify(playedHashes),
+           `the replay showed ${shown.length} frames, ` +
+           `${shown.filter((h, k) => h !== playedHashes[k]).length} of them not the ` +
+           `${playedHashes.length} played`);
+  });
+
+  await check('pause holds the replay while time passes; one step moves one tick; 4x ends a ' +
+              'tick in a quarter of its time; "From the start" plays it again', async () => {
+    // The frame of tick K is shown while the game waits for tick K.
+    await reopen(replayUrl(`run=${desktopRun}`));
+    await waitForClock(page, 'tick 1');
+    await advance(page, 2);
+    await expectFrame(page, tick(3), frames.palette, path.join(outDir, 'before-pause'));
+    await page.click('#replay-pause');
+    await page.waitForFunction(() => document.body.dataset.replay === 'paused');
+    await passTime(page, 1000);
+    await page.click('#replay-step');
+    await expectFrame(page, tick(4), frames.palette, path.join(outDir, 'step-1'));
+    await passTime(page, 1000);
+    await page.click('#replay-step');
+    await expectFrame(page, tick(5), frames.palette, path.join(outDir, 'step-2'));
+    // Played again at 4x: a quarter of a tick (speed 5: 90 ms) ends one.
+    await page.click('#replay-4x');
+    await page.click('#replay-pause');
+    await page.waitForFunction(() => document.body.dataset.replay === '4x');
+    for (const k of [6, 7, 8]) {
+      await passTime(page, 23);
+      await expectFrame(page, tick(k), frames.palette, path.join(outDir, `fast-${k}`));
+    }
+    await page.click('#replay-restart');
+    await page.waitForFunction(() => document.body.dataset.replay === '1x');
+    await waitForClock(page, 'tick 1');
+    await expectFrame(page, tick(1), frames.palette, path.join(outDir, 'restarted'));
+  });
+
+  const refusals = [
+    {what: 'a cut link', run: desktopRun.slice(0, -3), sentence: kCut},
+    {what: 'a tampered link',
+     run: desktopRun.slice(0, 8) + (desktopRun[8] === 'A' ? 'B' : 'A') + desktopRun.slice(9),
+     sentence: kAltered},
+    {what: 'a link made on other game files', run: foreignRun, sentence: kForeign},
+  ];
+  for (const {what, run, sentence} of refusals) {
+    await check(`${what} is refused with its sentence`, async () => {
+      expect(run !== desktopRun, 'the link is the played one');
+      await reopen(replayUrl(`run=${run}`));
+      await waitForState(page, 'refused');
+      const words = await page.locator('#message').textContent();
+      expect(words.startsWith(sentence), `the page says "${words}", not "${sentence}"`);
+      const game = await page.locator('#message a').getAttribute('href');
+      expect(game === url, `the refusal's link to the game is ${game}`);
+    });
+  }
+  await checkNoPageErrors(check, pageErrors);
+} finally {
+  await browser.close().catch(() => {});
+}
+
+// ---- The game of the day, in browsers of their own with the date set ----
+
+const kDay = 20820;
+// The first frames of the game of day `day` on a fresh browser: the board,
+// then a tick after Down. Plays it to its end when `play` is set, returning
+// the stored tables and the replay link as well.
+async function dailyGame(day, marker, play) {
+  const fresh = await launchFresh(marker);
+  try {
+    const context = await fresh.newContext({viewport: {width: 1400, height: 1000}});
+    await context.addInitScript((ms) => {
+      Date.now = () => ms;
+    }, day * 86400000 + 12 * 3600000);
+    const daily = watch(await context.newPage(), pageErrors);
+    await daily.goto(replayUrl('daily'));
+    await waitForClock(daily, 'key 1');
+    const note = await daily.locator('#mode-note').textContent();
+    await daily.keyboard.press('ArrowDown');
+    await waitForClock(daily, 'tick 1');
+    await advance(daily, 1);
+    const first = await canvasHash(daily);
+    if (!play) return {first, note};
+    const tables = {high: JSON.stringify(await storedFile(daily, 'high sco.txt'))};
+    await playToKeyWait(daily);
+    await daily.keyboard.press('Enter');
+    await daily.locator('#copy-run').waitFor({state: 'visible'});
+    const link = await daily.locator('#replay-link').getAttribute('href');
+    tables.highAfter = JSON.stringify(await storedFile(daily, 'high sco.txt'));
+    const dailyTable = await storedFile(daily, 'daily.txt');
+    tables.daily = dailyTable ? Buffer.from(dailyTable).toString('latin1') : '';
+    return {first, note, link, tables};
+  } finally {
+    await fresh.close().catch(() => {});
+  }
+}
+
+await check('the game of the day: the same first food for two browsers on one day, another ' +
+            'the next; named on the page; its score in its own table; its link says the day',
+            async () => {
+  const one = await dailyGame(kDay, '--replay-test-a', true);
+  const two = await dailyGame(kDay, '--replay-test-b', false);
+  const next = await dailyGame(kDay + 1, '--replay-test-c', false);
+  expect(one.first === two.first, 'two browsers got different games on the same day');
+  expect(one.first !== next.first, 'the next day plays the same game');
+  expect(one.note === "Today's game, 2027-01-02: labyrinth 1, speed 5",
+         `the page names the game "${one.note}"`);
+  expect(one.tables.high === one.tables.highAfter, 'the game of the day changed high sco.txt');
+  expect(one.tables.daily.startsWith('2027-01-02'), `daily.txt holds "${one.tables.daily}"`);
+  expect(one.link.includes('#day=2027-01-02&run='), `the link ${one.link} names no day`);
+});
+
+await checkNoPageErrors(check, pageErrors);
+server.close();
+fs.rmSync(profile, {recursive: true, force: true});
+finish();
