@@ -12,6 +12,16 @@ launcher=$1 dir_program=$2 version=$3 shim=$4
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
+# The launcher, its directory program and the shim, copied where the player
+# of the cases run as another user can reach them: a checkout in a private
+# home (root's) is closed to every other user.
+tools="$work/tools"
+mkdir -p "$tools"
+cp "$launcher" "$tools/wriggle.sh"
+cp "$dir_program" "$tools/wriggle-dir"
+cp "$shim" "$tools/no_rename_shim.so"
+launcher="$tools/wriggle.sh" dir_program="$tools/wriggle-dir" shim="$tools/no_rename_shim.so"
+
 source "$(dirname "$0")/check.sh"
 
 # The shipped data: the game's four files, one name with a blank.
