@@ -16,7 +16,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {checkNoPageErrors, checks, expect, expectFrame, kWaitMs, launch, makeFrames, pageKey,
+import {checkNoPageErrors, checks, crc32, expect, expectFrame, kWaitMs, launch, makeFrames, pageKey,
         pageShippedData, serve, storedFile, tempDir, waitForState, watch} from './lib.mjs';
 
 const pageDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
@@ -66,22 +66,6 @@ async function storedFiles(page) {
 }
 
 // ---- Zip archives made here, as a crafted one could be ----
-
-const kCrcTable = (() => {
-  const table = new Uint32Array(256);
-  for (let n = 0; n < 256; n++) {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    table[n] = c >>> 0;
-  }
-  return table;
-})();
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = kCrcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
 
 // An entry `name` holding `content`, deflated (or stored when `stored`);
 // `packed` replaces the packed bytes and `size` the size the archive states.

@@ -15,7 +15,8 @@ const kCrcTable = (() => {
   return table;
 })();
 
-function crc32(bytes) {
+// The CRC-32 that PNG chunks and zip entries carry.
+export function crc32(bytes) {
   let c = 0xffffffff;
   for (const b of bytes) c = kCrcTable[(c ^ b) & 0xff] ^ (c >>> 8);
   return (c ^ 0xffffffff) >>> 0;
