@@ -449,6 +449,11 @@ try {
               async () => {
     const spy = () => {
       window.testLocks = [];
+      window.testScreenLog = [];
+      document.addEventListener('fullscreenchange', () => {
+        window.testScreenLog.push(`${Math.round(performance.now())} ms: ` +
+                                  (document.fullscreenElement ? 'full screen' : 'left full screen'));
+      });
       if (navigator.keyboard) {
         const lock = navigator.keyboard.lock.bind(navigator.keyboard);
         navigator.keyboard.lock = (keys) => {
@@ -499,19 +504,26 @@ try {
     // screen by itself once Esc has been down for its own real-time hold,
     // which a loaded machine reaches while the game's clock still stands
     // short of the page's second.
-    await page.evaluate(() => {
+    const held = await page.evaluate(() => {
+      const seen = [];
+      const look = (what) => seen.push(`${what}: ${document.fullscreenElement ? 'full screen' : 'not full screen'}, ` +
+                                       `escape ${document.body.dataset.escape}, ${document.body.dataset.state}, ` +
+                                       `${document.hidden ? 'hidden' : 'shown'}, at ${Math.round(performance.now())} ms`);
       const escape = (type, repeat) =>
         window.dispatchEvent(new KeyboardEvent(type, {key: 'Escape', code: 'Escape', repeat, cancelable: true}));
+      look('before the hold');
       escape('keydown', false);
       for (let i = 0; i < 4; i++) {
         window.snakeTestClock.pass(250);
         escape('keydown', true);
       }
       escape('keyup', false);
+      look('after it');
+      return seen.concat(window.testScreenLog).join('; ');
     });
     await page.keyboard.press('ArrowDown');
     await showsFrame(page, menuFrame(1), 'held-escape').catch((error) => {
-      throw new Error(`after Esc held 1000 ms of the game's clock and Down: ${error.message}`);
+      throw new Error(`after Esc held 1000 ms of the game's clock and Down: ${error.message} (${held})`);
     });
     await waitForClock(page, 'key 1');
     await page.keyboard.down('Escape');
