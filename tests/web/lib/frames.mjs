@@ -116,8 +116,16 @@ export async function expectFrame(page, frameFile, palette, report, timeoutMs = 
     writePng(`${report}-expected.png`, frameRgba(indices, palette));
     saved = ` (pictures: ${report}-canvas.png, ${report}-expected.png)`;
   }
-  const what = result.count < 0 ? 'no canvas is shown'
-                                : `${result.count} pixels differ in [${result.box}]`;
+  let what = `${result.count} pixels differ in [${result.box}]`;
+  if (result.count < 0) {
+    // What the page shows instead: its state and its message.
+    const shown = await page.evaluate(() => {
+      const message = document.getElementById('message');
+      return `"${document.body.dataset.state}"` +
+             (message && !message.hidden ? `, saying "${message.innerText.trim()}"` : '');
+    }).catch(() => 'gone');
+    what = `no canvas is shown; the page is ${shown}`;
+  }
   throw new Error(`the canvas is not ${path.basename(frameFile)}: ${what}${saved}`);
 }
 
