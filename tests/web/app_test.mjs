@@ -511,6 +511,12 @@ try {
                                        `${document.hidden ? 'hidden' : 'shown'}, at ${Math.round(performance.now())} ms`);
       const escape = (type, repeat) =>
         window.dispatchEvent(new KeyboardEvent(type, {key: 'Escape', code: 'Escape', repeat, cancelable: true}));
+      // The hold starts at an instant where a second reckoned in floating
+      // point milliseconds falls short of 1000 (about one instant in eight).
+      const now = window.snakeTestClock.now();
+      let at = now;
+      while ((at + 1e6) / 1000 - at / 1000 >= 1000) at++;
+      window.snakeTestClock.pass((at - now) / 1000);
       look('before the hold');
       escape('keydown', false);
       for (let i = 0; i < 4; i++) {

@@ -73,10 +73,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyUp() {
     return 1;
 }
 
-// Called by the page for the game's clock in milliseconds (the times of its
-// keys: how long Esc was held).
-extern "C" EMSCRIPTEN_KEEPALIVE double WebNowMs() {
-    return static_cast<double>(BackendNowMicros()) / 1000.0;
+// Called by the page for the game's clock in whole microseconds (the times of
+// its keys: how long Esc was held).
+extern "C" EMSCRIPTEN_KEEPALIVE double WebNowMicros() {
+    return static_cast<double>(BackendNowMicros());
 }
 
 // Called by the page when it is hidden (another tab, a minimised browser).

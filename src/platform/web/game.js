@@ -129,5 +129,6 @@ export function replayControl(op) {
   return state;
 }
 
-// The game's clock in milliseconds, which times the keys as it times the game.
-export const nowMs = () => module._WebNowMs();
+// The game's clock in whole microseconds (exact in a double), which times the
+// keys as it times the game.
+export const nowMicros = () => module._WebNowMicros();

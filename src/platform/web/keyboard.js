@@ -2,17 +2,18 @@
 // map (game.js), which says whether the page keeps it from the browser, and
 // Alt's keyup ends a number typed on the keypad. In full screen with Esc kept
 // for the page (the keyboard lock), Esc reaches the game only as a tap.
-import {isRunning, nowMs, releaseKey, typeKey} from './game.js';
+import {isRunning, nowMicros, releaseKey, typeKey} from './game.js';
 import {kDomAlt, kDomAltGraph, kDomCtrl, kDomMeta, kDomShift, kKeyClaimed} from './game_numbers.js';
 
 // In full screen with Esc kept for the page, the browser leaves full screen
 // when Esc is held down: Esc then reaches the game only as a tap, when it
-// comes up within this many milliseconds of the game's clock, and a hold
-// never.
-const kEscapeTapMs = 1000;
+// comes up within this many microseconds of the game's clock, and a hold
+// never. (Whole microseconds: a difference of milliseconds in floating
+// point can fall a hair short of a whole second that was held.)
+const kEscapeTapMicros = 1000000;
 
-// When Esc went down under the keyboard lock (nowMs()), until it comes up;
-// undefined otherwise.
+// When Esc went down under the keyboard lock (nowMicros()), until it comes
+// up; undefined otherwise.
 let escapeDown;
 
 // True while the page is in full screen with Esc kept for it by the lock.
@@ -31,7 +32,7 @@ function keyDown(event) {
   if (!isRunning() || event.isComposing) return;
   if (event.key === 'Escape' && (escapeDown !== undefined || escapeLocked())) {
     event.preventDefault();
-    if (!event.repeat && escapeDown === undefined) escapeDown = nowMs();
+    if (!event.repeat && escapeDown === undefined) escapeDown = nowMicros();
     return;
   }
   if (typeKey(event.key || '', event.code || '', modifiers(event)) & kKeyClaimed) {
@@ -42,9 +43,9 @@ function keyDown(event) {
 function keyUp(event) {
   if (!isRunning()) return;
   if (event.key === 'Escape' && escapeDown !== undefined) {
-    const held = nowMs() - escapeDown;
+    const held = nowMicros() - escapeDown;
     escapeDown = undefined;
-    if (held < kEscapeTapMs) typeKey('Escape', event.code || 'Escape', 0);
+    if (held < kEscapeTapMicros) typeKey('Escape', event.code || 'Escape', 0);
     return;
   }
   releaseKey(event.key || '');

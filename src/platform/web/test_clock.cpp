@@ -101,6 +101,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebTestClockPass(double ms) {
     if (gClock.held && ms > 0) gClock.nowMicros += std::llround(ms * 1000.0);
 }
 
+// Called by the page (snakeTestClock.now): the held clock's time in
+// microseconds (a whole number, exact in the double).
+extern "C" EMSCRIPTEN_KEEPALIVE double WebTestClockNowMicros() {
+    return static_cast<double>(gClock.nowMicros);
+}
+
 // Called by the page (snakeTestClock.ticks): the ticks passed since the hold.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebTestClockTicks() {
     return gClock.passed;

@@ -19,6 +19,8 @@ window['snakeTestClock'] = {
   },
   // The ticks passed since the hold.
   ticks: () => Module['_WebTestClockTicks'](),
+  // The held clock's time in whole microseconds.
+  now: () => Module['_WebTestClockNowMicros'](),
 };
 
 // A page opened with ?hold-clock has the clock held from before the game
