@@ -71,6 +71,9 @@ async function playToKeyWait(page) {
                              null, {timeout: 30000});
 }
 
+// The labels of the buttons under the page's message.
+const choices = (page) => page.locator('#message button').allTextContents();
+
 async function storedFiles(page) {
   const all = {};
   for (const name of kStoredFiles) all[name] = JSON.stringify(await storedFile(page, name));
@@ -141,6 +144,47 @@ try {
     }
   });
 
+  await check('after a replay "Watch it again" plays it again; "Play a game of your own" ' +
+              'starts the game, without the run, on the player\'s files, which it keeps',
+              async () => {
+    await reopen(replayUrl(pageLink.slice(pageLink.indexOf('#') + 1)));
+    await playToKeyWait(page);
+    await page.keyboard.press('Enter');
+    await waitForState(page, 'ended');
+    expect(JSON.stringify(await choices(page)) ===
+           JSON.stringify(['Watch it again', 'Play a game of your own']),
+           `after a replay the page offers ${JSON.stringify(await choices(page))}`);
+    await page.click('#message button:text("Watch it again")');
+    await waitForClock(page, 'tick 1');
+    await playToKeyWait(page);
+    const shown = await shownFrames(page);
+    expect(JSON.stringify(shown) === JSON.stringify(playedHashes),
+           `played again, the replay showed ${shown.length} frames, ` +
+           `${shown.filter((h, k) => h !== playedHashes[k]).length} of them not the ` +
+           `${playedHashes.length} the player saw`);
+    await page.keyboard.press('Enter');
+    await waitForState(page, 'ended');
+    await page.click('#message button:text("Play a game of your own")');
+    await expectFrame(page, frames.file(0, 0), frames.palette, path.join(outDir, 'own-menu'));
+    expect(page.url() === url, `the player's own game is at ${page.url()}, not ${url}`);
+    expect(await page.locator('#replay-tools').isHidden(), 'the replay\'s controls are shown');
+    const stored = await storedFiles(page);
+    for (const name of kStoredFiles) {
+      expect(stored[name] === before[name], `the player's ${name} is not the one kept before`);
+    }
+    // The player's game goes as any: its score merged into the stored
+    // table (written anew with CR LF), its own replay link given.
+    await holdClock(page);
+    await page.keyboard.press('Enter');
+    await waitForClock(page, 'key 1');
+    await page.keyboard.press('ArrowDown');
+    await playToKeyWait(page);
+    await page.keyboard.press('Enter');
+    await page.locator('#copy-run').waitFor({state: 'visible'});
+    const table = Buffer.from(await storedFile(page, 'high sco.txt')).toString('latin1');
+    expect(table.startsWith('90\r\n72\r\n'), `the table after the game is ${JSON.stringify(table)}`);
+  });
+
   await check('a run recorded on the headless backend plays on the page frame for frame',
               async () => {
     await reopen(replayUrl(`run=${desktopRun}`));
@@ -196,8 +240,11 @@ try {
       await waitForState(page, 'refused');
       const words = await page.locator('#message').textContent();
       expect(words.startsWith(sentence), `the page says "${words}", not "${sentence}"`);
-      const game = await page.locator('#message a').getAttribute('href');
-      expect(game === url, `the refusal's link to the game is ${game}`);
+      expect(JSON.stringify(await choices(page)) === JSON.stringify(['Play a game of your own']),
+             `after the refusal the page offers ${JSON.stringify(await choices(page))}`);
+      await page.click('#message button');
+      await expectFrame(page, frames.file(0, 0), frames.palette, path.join(outDir, 'refused-own'));
+      expect(page.url() === url, `the player's own game is at ${page.url()}, not ${url}`);
     });
   }
   await checkNoPageErrors(check, pageErrors);
