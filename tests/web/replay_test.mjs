@@ -3,10 +3,13 @@
 // test's grant): a run recorded on the headless backend plays on the page
 // frame for frame and ends on its final score; a game played on the page
 // gives a replay link that plays the same frames and writes no stored file;
-// pause, one step, 4x and "From the start"; a tampered, cut and
-// other-files link each refused with its sentence; the game of the day the
-// same for two browsers on one day and another the next, its scores in its
-// own table. Environment as browser_test.mjs.
+// after it "Watch it again" and "Play a game of your own"; pause, one step,
+// 4x and "From the start"; a tampered, cut and other-files link each
+// refused with its sentence, offering a game of one's own; on the shipped
+// page, the browser timers a replay's ticks sleep on at 1x, 2x and 4x (the
+// page's clock held in the test's hands); the game of the day the same for
+// two browsers on one day and another the next, its scores in its own
+// table. Environment as browser_test.mjs.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -70,6 +73,9 @@ async function playToKeyWait(page) {
   await page.waitForFunction(() => document.documentElement.dataset.keyWait !== undefined,
                              null, {timeout: 30000});
 }
+
+// The labels of the buttons under the page's message.
+const choices = (page) => page.locator('#message button').allTextContents();
 
 async function storedFiles(page) {
   const all = {};
@@ -141,6 +147,47 @@ try {
     }
   });
 
+  await check('after a replay "Watch it again" plays it again; "Play a game of your own" ' +
+              'starts the game, without the run, on the player\'s files, which it keeps',
+              async () => {
+    await reopen(replayUrl(pageLink.slice(pageLink.indexOf('#') + 1)));
+    await playToKeyWait(page);
+    await page.keyboard.press('Enter');
+    await waitForState(page, 'ended');
+    expect(JSON.stringify(await choices(page)) ===
+           JSON.stringify(['Watch it again', 'Play a game of your own']),
+           `after a replay the page offers ${JSON.stringify(await choices(page))}`);
+    await page.click('#message button:text("Watch it again")');
+    await waitForClock(page, 'tick 1');
+    await playToKeyWait(page);
+    const shown = await shownFrames(page);
+    expect(JSON.stringify(shown) === JSON.stringify(playedHashes),
+           `played again, the replay showed ${shown.length} frames, ` +
+           `${shown.filter((h, k) => h !== playedHashes[k]).length} of them not the ` +
+           `${playedHashes.length} the player saw`);
+    await page.keyboard.press('Enter');
+    await waitForState(page, 'ended');
+    await page.click('#message button:text("Play a game of your own")');
+    await expectFrame(page, frames.file(0, 0), frames.palette, path.join(outDir, 'own-menu'));
+    expect(page.url() === url, `the player's own game is at ${page.url()}, not ${url}`);
+    expect(await page.locator('#replay-tools').isHidden(), 'the replay\'s controls are shown');
+    const stored = await storedFiles(page);
+    for (const name of kStoredFiles) {
+      expect(stored[name] === before[name], `the player's ${name} is not the one kept before`);
+    }
+    // The player's game goes as any: its score merged into the stored
+    // table (written anew with CR LF), its own replay link given.
+    await holdClock(page);
+    await page.keyboard.press('Enter');
+    await waitForClock(page, 'key 1');
+    await page.keyboard.press('ArrowDown');
+    await playToKeyWait(page);
+    await page.keyboard.press('Enter');
+    await page.locator('#copy-run').waitFor({state: 'visible'});
+    const table = Buffer.from(await storedFile(page, 'high sco.txt')).toString('latin1');
+    expect(table.startsWith('90\r\n72\r\n'), `the table after the game is ${JSON.stringify(table)}`);
+  });
+
   await check('a run recorded on the headless backend plays on the page frame for frame',
               async () => {
     await reopen(replayUrl(`run=${desktopRun}`));
@@ -196,14 +243,148 @@ try {
       await waitForState(page, 'refused');
       const words = await page.locator('#message').textContent();
       expect(words.startsWith(sentence), `the page says "${words}", not "${sentence}"`);
-      const game = await page.locator('#message a').getAttribute('href');
-      expect(game === url, `the refusal's link to the game is ${game}`);
+      expect(JSON.stringify(await choices(page)) === JSON.stringify(['Play a game of your own']),
+             `after the refusal the page offers ${JSON.stringify(await choices(page))}`);
+      await page.click('#message button');
+      await expectFrame(page, frames.file(0, 0), frames.palette, path.join(outDir, 'refused-own'));
+      expect(page.url() === url, `the player's own game is at ${page.url()}, not ${url}`);
     });
   }
   await checkNoPageErrors(check, pageErrors);
 } finally {
   await browser.close().catch(() => {});
 }
+
+// ---- The page's real sleeps at each speed, on the shipped page ----
+
+// Installed before the page's scripts: the page's clock (performance.now)
+// stands still but where the game moves it. A timer the game (snake.js)
+// arms waits until the test lets it fire (testTimers.allow(n)), and then
+// fires at once with the clock set to its due time; each turn of the event
+// loop that the game yields takes 0.1 ms. Recorded: each timer fired, as
+// [ms, the replay's speed], in window.testSleeps, and the clock at each
+// frame put, as [ms, speed], in window.testShown.
+function gateGameTimers() {
+  const fromGame = () => /snake\.js/.test(new Error().stack || '');
+  const realSetTimeout = window.setTimeout.bind(window);
+  const realClearTimeout = window.clearTimeout.bind(window);
+  const realPost = MessagePort.prototype.postMessage;
+  const realPut = CanvasRenderingContext2D.prototype.putImageData;
+  const speed = () => (document.body ? document.body.dataset.replay || '' : '');
+  let now = performance.now();
+  let allowed = 0;
+  let fired = 0;
+  let nextId = 1e9;
+  // The game's timers not yet let fire, and those let fire but not run yet.
+  const waiting = new Map();
+  const firing = new Map();
+  const release = () => {
+    for (const [id, timer] of waiting) {
+      if (allowed === 0) return;
+      allowed--;
+      waiting.delete(id);
+      firing.set(id, timer);
+      realSetTimeout(() => {
+        if (!firing.delete(id)) {
+          // Cleared in the meantime: the grant goes to the next timer.
+          allowed++;
+          release();
+          return;
+        }
+        fired++;
+        now = Math.max(now, timer.due);
+        window.testSleeps.push([timer.ms, speed()]);
+        timer.fn();
+      }, 0);
+    }
+  };
+  window.testSleeps = [];
+  window.testShown = [];
+  performance.now = () => now;
+  window.setTimeout = (fn, ms, ...args) => {
+    if (!fromGame()) return realSetTimeout(fn, ms, ...args);
+    const id = nextId++;
+    waiting.set(id, {ms, due: now + ms, fn: () => fn(...args)});
+    release();
+    return id;
+  };
+  window.clearTimeout = (id) => {
+    if (!waiting.delete(id) && !firing.delete(id)) realClearTimeout(id);
+  };
+  MessagePort.prototype.postMessage = function (...args) {
+    if (fromGame()) now += 0.1;
+    return realPost.apply(this, args);
+  };
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    realPut.apply(this, args);
+    const last = window.testShown[window.testShown.length - 1];
+    if (!last || last[0] !== now) window.testShown.push([now, speed()]);
+  };
+  window.testTimers = {
+    allow(n) {
+      allowed += n;
+      release();
+    },
+    fired: () => fired,
+    waiting: () => waiting.size,
+  };
+}
+
+// The tick of the runs here (speed 5), in ms.
+const kTickMs = 90;
+const shippedDir = path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web');
+
+await check('a replay\'s ticks sleep on the browser\'s timer for the tick\'s length at 1x, half ' +
+            'of it at 2x and a quarter at 4x, and last that long on the page\'s clock',
+            async () => {
+  const shipped = await serve(shippedDir);
+  const fresh = await launchFresh('--replay-test-sleeps');
+  try {
+    const context = await fresh.newContext();
+    await context.addInitScript(gateGameTimers);
+    const viewer = watch(await context.newPage(), pageErrors);
+    await viewer.goto(`${shipped.url}#run=${desktopRun}`);
+    // Lets `count` of the game's timers fire, until it sleeps on the next.
+    const letTicks = async (count) => {
+      const want = await viewer.evaluate((n) => {
+        window.testTimers.allow(n);
+        return window.testTimers.fired() + n;
+      }, count);
+      await viewer.waitForFunction(
+        (n) => window.testTimers.fired() >= n && window.testTimers.waiting() > 0, want,
+        {timeout: 30000});
+    };
+    await viewer.waitForFunction(() => window.testTimers.waiting() > 0, null, {timeout: 30000});
+    await letTicks(4);
+    for (const rate of [2, 4]) {
+      await viewer.click(`#replay-${rate}x`);
+      await viewer.waitForFunction((r) => document.body.dataset.replay === `${r}x`, rate);
+      await letTicks(4);
+    }
+    const {sleeps, shown} = await viewer.evaluate(() => ({sleeps: window.testSleeps,
+                                                          shown: window.testShown}));
+    for (const rate of [1, 2, 4]) {
+      const tick = kTickMs / rate;
+      // The timer keeps whole ms: a tick sleeps on one of the whole ms
+      // around its length, and yields the rest.
+      const slept = sleeps.filter(([, at]) => at === `${rate}x`).map(([ms]) => ms);
+      expect(slept.length === 4 && slept.every((ms) => ms >= Math.ceil(tick) - 1 &&
+                                                       ms <= Math.ceil(tick)),
+             `at ${rate}x (a tick of ${tick} ms) the page slept on timers of ${slept} ms`);
+      // From frame to frame, the last four ticks at that speed.
+      const lengths = [];
+      for (let i = 1; i < shown.length; i++) {
+        if (shown[i][1] === `${rate}x`) lengths.push(shown[i][0] - shown[i - 1][0]);
+      }
+      const last = lengths.slice(-4).map((ms) => Math.round(ms * 10) / 10);
+      expect(last.length === 4 && last.every((ms) => Math.abs(ms - tick) < 0.1),
+             `at ${rate}x (a tick of ${tick} ms) the ticks lasted ${last} ms on the page's clock`);
+    }
+  } finally {
+    await fresh.close().catch(() => {});
+    shipped.server.close();
+  }
+});
 
 // ---- The game of the day, in browsers of their own with the date set ----
 

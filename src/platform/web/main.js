@@ -415,8 +415,10 @@ function run() {
       canvas.hidden = true;
       const words = endWords(mode, status, score, written);
       if (words) consoleBox.hidden = true;
-      say(status === 0 || !words ? 'ended' : 'refused', words || 'The game has ended.', true);
-      offerGame(mode, message);
+      const state = status === 0 || !words ? 'ended' : 'refused';
+      // A replay offers its own choices (replay.js) in place of "Play again".
+      say(state, words || 'The game has ended.', mode.kind !== 'replay');
+      offerGame(mode, message, state === 'ended');
       release();
     },
     clockSeed,

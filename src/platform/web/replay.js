@@ -51,9 +51,11 @@ export function writeRun(mode) {
 // The page's address with nothing after it.
 const pageAddress = () => window.location.origin + window.location.pathname;
 
-// Starts the page again as `fragment` asks ('' for the game).
+// Starts the page again as `fragment` asks ('' for the game), a new entry
+// of the tab's history: the address is set first and then loaded, since a
+// new address that differs only in its fragment loads nothing by itself.
 function restart(fragment) {
-  window.location.assign(pageAddress() + (fragment ? `#${fragment}` : ''));
+  window.history.pushState(null, '', pageAddress() + (fragment ? `#${fragment}` : ''));
   window.location.reload();
 }
 
@@ -126,15 +128,27 @@ function shareLink() {
   navigator.share({title: 'Wriggle replay', url: link}).catch(() => {});
 }
 
-// After a replay's end or refusal, in the message `box`: a link to the
-// game itself (the page without the run).
-export function offerGame(mode, box) {
+// After a replay's end (`ended`) or its refusal, in the message `box`:
+// after its end a button that plays it again, and in either case one that
+// starts a game of the player's own (the page without the run, on the
+// player's stored files, as a visit to the page starts it).
+export function offerGame(mode, box, ended) {
   if (mode.kind !== 'replay') return;
-  const link = document.createElement('a');
-  link.href = pageAddress();
-  link.textContent = 'Play the game';
-  link.style.color = '#8cf';
-  box.append(document.createElement('br'), link);
+  const button = (label, click) => {
+    const made = document.createElement('button');
+    made.textContent = label;
+    made.addEventListener('click', click);
+    return made;
+  };
+  const own = button('Play a game of your own', () => restart(''));
+  if (!ended) {
+    box.append(document.createElement('br'), own);
+    own.focus();
+    return;
+  }
+  const again = button('Watch it again', () => window.location.reload());
+  box.append(document.createElement('br'), again, ' ', own);
+  again.focus();
 }
 
 // The text the page shows at the program's end in `mode`: the final score
