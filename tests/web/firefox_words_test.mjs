@@ -89,15 +89,15 @@ try {
                  'pages): its accessibility must be on (GNOME_ACCESSIBILITY=1, the pref ' +
                  'accessibility.force_disabled=-1) in a real window (not headless), and the ' +
                  'session bus must start the AT-SPI bus (Debian package at-spi2-core)');
+    await firefox.waitForHeard(1, 'the main menu');
+    expect(JSON.stringify(heard()) === '["Start Game"]', `heard: ${JSON.stringify(heard())}`);
+    expect(firefox.heard[0].live === 'polite' && firefox.heard[0].region === 'say',
+           `heard from ${JSON.stringify(firefox.heard[0])}`);
     const canvas = nodes.find((node) => node.id === 'screen');
     expect(canvas && canvas.role === 'image', `the canvas is "${canvas?.role}" in the tree`);
     expect(/picture/.test(canvas.name), `the canvas is named "${canvas.name}"`);
     const region = nodes.find((node) => node.id === 'say');
     expect(region.live === 'polite', `the live region is "${region.live}"`);
-    await firefox.waitForHeard(1, 'the main menu');
-    expect(JSON.stringify(heard()) === '["Start Game"]', `heard: ${JSON.stringify(heard())}`);
-    expect(firefox.heard[0].live === 'polite' && firefox.heard[0].region === 'say',
-           `heard from ${JSON.stringify(firefox.heard[0])}`);
     const now = (await firefox.tree()).find((node) => node.id === 'say');
     expect(now.text === 'Start Game', `the live region's text is "${now.text}"`);
   });

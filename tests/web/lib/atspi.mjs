@@ -1,8 +1,9 @@
 // Firefox's accessibility tree, read as a screen reader on Linux reads it:
 // Firefox ESR in a real window on an Xvfb display of the test's own, with a
 // session bus of its own whose AT-SPI bus (at-spi2-core's launcher) Firefox
-// joins with accessibility on, driven over WebDriver BiDi; atspi_reader.py
-// on that bus hears the live regions and reads the page's nodes.
+// joins with accessibility on, driven over WebDriver BiDi; atspi_reader.py,
+// run by Debian's python3 (or the one ATSPI_PYTHON names) on that bus,
+// hears the page's live regions and reads its nodes.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import readline from 'node:readline';
