@@ -93,8 +93,13 @@ try {
     expect(JSON.stringify(heard()) === '["Start Game"]', `heard: ${JSON.stringify(heard())}`);
     expect(firefox.heard[0].live === 'polite' && firefox.heard[0].region === 'say',
            `heard from ${JSON.stringify(firefox.heard[0])}`);
+    // The canvas, hidden until the game's first frame, joins the tree later.
+    await firefox.waitForTree((tree) => {
+      nodes = tree;
+      return tree.some((node) => node.id === 'screen');
+    }, () => 'the canvas is not in the tree');
     const canvas = nodes.find((node) => node.id === 'screen');
-    expect(canvas && canvas.role === 'image', `the canvas is "${canvas?.role}" in the tree`);
+    expect(canvas.role === 'image', `the canvas is "${canvas?.role}" in the tree`);
     expect(/picture/.test(canvas.name), `the canvas is named "${canvas.name}"`);
     const region = nodes.find((node) => node.id === 'say');
     expect(region.live === 'polite', `the live region is "${region.live}"`);
