@@ -101,6 +101,11 @@ async function waitForReader(reader, done, what) {
 //   waitForTree(done, what): reads the tree until done(nodes) holds.
 export async function openFirefoxTree() {
   const started = [];
+  // A script that ends early (a closed output, an uncaught error) ends them too.
+  const end = () => {
+    for (const child of started.reverse().splice(0)) child.kill();
+  };
+  process.once('exit', end);
   try {
     const xvfb = await startXvfb();
     started.push(xvfb.child);
@@ -143,11 +148,11 @@ export async function openFirefoxTree() {
       },
       async close() {
         await browser.close().catch(() => {});
-        for (const child of started.reverse()) child.kill();
+        end();
       },
     };
   } catch (error) {
-    for (const child of started.reverse()) child.kill();
+    end();
     throw error;
   }
 }
