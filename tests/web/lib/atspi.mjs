@@ -49,21 +49,26 @@ function startSessionBus(display) {
 // The reader on the bus: its messages, one a line; resolves once it listens.
 function startReader(env) {
   const child = spawn(kPython, [kReader], {env, stdio: ['pipe', 'pipe', 'pipe']});
-  const reader = {child, heard: [], waiters: [], trees: [], errors: [], stderr: ''};
+  // ended: whether it has ended (on a signal, its exitCode stays null).
+  const reader = {child, ended: false, heard: [], waiters: [], trees: [], errors: [], stderr: ''};
   child.stderr.on('data', (chunk) => {
     reader.stderr += chunk;
   });
   const wake = () => {
     for (const waiter of reader.waiters.splice(0)) waiter();
   };
-  child.on('exit', wake);
+  child.on('exit', () => {
+    reader.ended = true;
+    wake();
+    for (const asked of reader.trees.splice(0)) asked.reject(new Error('the AT-SPI reader ended'));
+  });
   return new Promise((resolve, reject) => {
     readline.createInterface({input: child.stdout}).on('line', (line) => {
       const message = JSON.parse(line);
       if (message.error) reader.errors.push(message.error);
       if (message.ready) resolve(reader);
       if (message.heard !== undefined) reader.heard.push(message);
-      if (message.tree) reader.trees.shift()(message.tree);
+      if (message.tree) reader.trees.shift().resolve(message.tree);
       wake();
     });
     child.on('exit', (code) => {
@@ -77,7 +82,7 @@ function startReader(env) {
 async function waitForReader(reader, done, what) {
   const deadline = Date.now() + kWaitMs;
   while (!done()) {
-    if (reader.child.exitCode !== null) throw new Error(`${what()}; the AT-SPI reader ended`);
+    if (reader.ended) throw new Error(`${what()}; the AT-SPI reader ended`);
     const left = deadline - Date.now();
     if (left <= 0) throw new Error(what());
     await new Promise((resolve) => {
@@ -122,8 +127,11 @@ export async function openFirefoxTree() {
       firefoxUserPrefs: {'accessibility.force_disabled': -1},
     });
     const tree = () => new Promise((resolve, reject) => {
-      if (reader.child.exitCode !== null) reject(new Error('the AT-SPI reader ended'));
-      reader.trees.push(resolve);
+      if (reader.ended) {
+        reject(new Error('the AT-SPI reader ended'));
+        return;
+      }
+      reader.trees.push({resolve, reject});
       reader.child.stdin.write('tree\n');
     });
     return {
