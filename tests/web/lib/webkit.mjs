@@ -10,6 +10,7 @@ import net from 'node:net';
 import {Builder, Capabilities} from 'selenium-webdriver';
 
 import {kWaitMs} from './browser.mjs';
+import {startXvfb} from './xvfb.mjs';
 
 export const kWebKitDriver = process.env.WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 export const kMiniBrowser =
@@ -34,21 +35,6 @@ function freePort() {
       const {port} = server.address();
       server.close(() => resolve(port));
     });
-  });
-}
-
-// An Xvfb server on a display it picks; resolves to it and its display.
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    const child = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
-                        {stdio: ['ignore', 'pipe', 'ignore']});
-    let output = '';
-    child.stdout.on('data', (chunk) => {
-      output += chunk;
-      if (/\d+\n/.test(output)) resolve({child, display: `:${output.trim()}`});
-    });
-    child.on('error', reject);
-    child.on('exit', (code) => reject(new Error(`Xvfb ended (${code})`)));
   });
 }
 
