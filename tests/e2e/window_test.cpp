@@ -343,7 +343,7 @@ TEST_F(WindowTest, ChangedCellsRewriteOnlyTheirOwnColumnsAndRows) {
 }
 
 // Changed pixels at the ends of a row and on either side of the 8-column
-// words the changed columns are looked for in: each row's rewrite takes in
+// words and 32-column blocks the changed columns are looked for in: each row's rewrite takes in
 // the changed columns and stops at them, its neighbours' marks stay.
 TEST_F(WindowTest, ChangedColumnsAreFoundExactlyAtEveryWordEdge) {
     const struct {
@@ -358,6 +358,11 @@ TEST_F(WindowTest, ChangedColumnsAreFoundExactlyAtEveryWordEdge) {
         {"last of the next-to-last word", {631}},
         {"two far apart", {7, 632}},
         {"two in one word", {9, 14}},
+        {"last of the first block", {31}},
+        {"first of the second block", {32}},
+        {"last of the next-to-last block", {607}},
+        {"first of the last block", {608}},
+        {"two in one block", {33, 62}},
     };
     Resize(1300, 1000);
     const Placement place{2, 10, 20};

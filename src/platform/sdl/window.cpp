@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -150,28 +151,49 @@ bool FourBytes(const SDL_Surface* surface) {
 struct Columns {
     int left, right;
 };
-// Eight columns of a row as one word, to compare them at once.
-uint64_t Word(const uint8_t* at) {
-    uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
+// The bits where eight columns of two rows differ, as one word.
+uint64_t WordDiff(const uint8_t* a, const uint8_t* b, int at) {
+    uint64_t wa;
+    uint64_t wb;
+    std::memcpy(&wa, a + at, sizeof wa);
+    std::memcpy(&wb, b + at, sizeof wb);
+    return wa ^ wb;
+}
+constexpr int kWordColumns = sizeof(uint64_t);
+constexpr int kBlockColumns = 4 * kWordColumns;
+// True when 32 columns from `at` are the same in both rows.
+bool SameBlock(const uint8_t* a, const uint8_t* b, int at) {
+    return (WordDiff(a, b, at) | WordDiff(a, b, at + 8) | WordDiff(a, b, at + 16) |
+            WordDiff(a, b, at + 24)) == 0;
+}
+// The columns of a word's difference bits before its first and after its
+// last differing column.
+int ColumnsBeforeFirst(uint64_t diff) {
+    if constexpr (std::endian::native == std::endian::little) return std::countr_zero(diff) / 8;
+    return std::countl_zero(diff) / 8;
+}
+int ColumnsAfterLast(uint64_t diff) {
+    if constexpr (std::endian::native == std::endian::little) return std::countl_zero(diff) / 8;
+    return std::countr_zero(diff) / 8;
 }
 Columns DifferingColumns(const uint8_t* a, const uint8_t* b) {
-    static_assert(kScreenWidth % sizeof(uint64_t) == 0);
-    constexpr int kStep = sizeof(uint64_t);
+    static_assert(kScreenWidth % kBlockColumns == 0);
     if (std::memcmp(a, b, kScreenWidth) == 0) return {0, 0};
-    // From each end a word at a time to the first word that differs, then
-    // a column at a time inside it: the rows differ, so both stop.
+    // From each end 32 columns at a time to the first block that differs,
+    // then a word at a time to the word that differs, whose difference bits
+    // tell the column: the rows differ, so both stop.
     int left = 0;
-    while (Word(a + left) == Word(b + left))
-        left += kStep;
-    while (a[left] == b[left])
-        ++left;
+    while (SameBlock(a, b, left))
+        left += kBlockColumns;
+    while (WordDiff(a, b, left) == 0)
+        left += kWordColumns;
+    left += ColumnsBeforeFirst(WordDiff(a, b, left));
     int right = kScreenWidth;
-    while (Word(a + right - kStep) == Word(b + right - kStep))
-        right -= kStep;
-    while (a[right - 1] == b[right - 1])
-        --right;
+    while (SameBlock(a, b, right - kBlockColumns))
+        right -= kBlockColumns;
+    while (WordDiff(a, b, right - kWordColumns) == 0)
+        right -= kWordColumns;
+    right -= ColumnsAfterLast(WordDiff(a, b, right - kWordColumns));
     return {left, right};
 }
 
