@@ -121,6 +121,20 @@ try {
     await pressAndHear(page, 'Enter');
     const again = await pressAndHear(page, '1');
     expect(again === 'Labirint 1', `after "1": ${JSON.stringify(again)}`);
+    // The second item, chosen, is read as itself: the item above it is no
+    // label of it.
+    expect(await pressAndHear(page, 'x') === 'Labirint', 'the menu is not back on "Labirint"');
+    const speed = await pressAndHear(page, 'ArrowDown');
+    expect(speed === 'Speed', `the highlight on the second item: ${JSON.stringify(speed)}`);
+    const waitingSpeed = await pressAndHear(page, 'Enter');
+    expect(waitingSpeed === 'Speed', `waiting for the speed's digit: ${JSON.stringify(waitingSpeed)}`);
+    const speedChanged = await pressAndHear(page, '7');
+    expect(speedChanged === 'Speed 7', `after "7": ${JSON.stringify(speedChanged)}`);
+    await pressAndHear(page, 'x');
+    await pressAndHear(page, 'ArrowDown');
+    await pressAndHear(page, 'Enter');
+    const speedBack = await pressAndHear(page, '5');
+    expect(speedBack === 'Speed 5', `after "5": ${JSON.stringify(speedBack)}`);
     const back = await pressAndHear(page, 'Escape');
     expect(back === 'Start Game', `after Esc: ${JSON.stringify(back)}`);
   });

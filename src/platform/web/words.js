@@ -46,16 +46,25 @@ function screenPhrase(texts) {
 }
 
 // What names a value written later in the small font: the nearest older
-// text on its row to its left, else the nearest older one above it that
-// spans some of its columns ('' when none).
+// text on its row to its left, else the nearest older one just above it
+// (within two of its lines) that spans some of its columns ('' when none).
+// A chosen menu item redrawn in the small font stands far below the item
+// above it, and is read as itself.
 function labelOf(value, texts) {
   const older = texts.filter((text) => text.serial < value.serial && text !== value);
   const left = older
     .filter((text) => text.y1 === value.y1 && text.x2 < value.x1)
     .sort((a, b) => b.x2 - a.x2);
   if (left.length) return left[0].words;
+  const reach = 2 * (value.y2 - value.y1 + 1);
   const above = older
-    .filter((text) => text.y2 < value.y1 && text.x1 <= value.x2 && value.x1 <= text.x2)
+    .filter(
+      (text) =>
+        text.y2 < value.y1 &&
+        value.y1 - text.y2 <= reach &&
+        text.x1 <= value.x2 &&
+        value.x1 <= text.x2,
+    )
     .sort((a, b) => b.y2 - a.y2);
   return above.length ? above[0].words : '';
 }
