@@ -421,6 +421,20 @@ e2e_key_taken() {
     e2e_wait_trace '^key [0-9]+ [0-9]+$' $((before + 1)) "${2:-key $1}: waiting for the game to take it in"
 }
 
+# Ends the game in progress on the held clock with Esc, leaves the menu by
+# its last item (Exit) and waits for the program's end: a clean one that
+# kept the game's run in last-run.txt.
+e2e_quit_keeping_run() {
+    e2e_key_taken Escape
+    e2e_grant 1
+    e2e_wait_menu menu-after
+    e2e_keys Up
+    e2e_end_key Return
+    e2e_wait_exit
+    [ "$EXIT_STATUS" = 0 ] || fail "the game's exit status $EXIT_STATUS"
+    [ -s last-run.txt ] || fail "no last-run.txt after the game"
+}
+
 # Waits until the game has seen the player look away $1 times in all (count
 # them before with e2e_trace_count '^look-away$').
 e2e_wait_look_away() {

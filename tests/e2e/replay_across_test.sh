@@ -99,14 +99,7 @@ for ((k = 1; ; k++)); do
 done
 # Esc leaves the board as it stands: a replay ends on this picture.
 cp "$window_dir/tick-$last.png" "$window_dir/end.png"
-e2e_key_taken Escape
-e2e_grant 1
-e2e_wait_menu menu-after
-e2e_keys Up
-e2e_end_key Return
-e2e_wait_exit
-[ "$EXIT_STATUS" = 0 ] || fail "the game's exit status $EXIT_STATUS"
-[ -s last-run.txt ] || fail "no last-run.txt after the game"
+e2e_quit_keeping_run
 # The run last: the page's side takes it as the sign that all is there.
 cp last-run.txt "$window_dir/run.txt"
 echo "the window's game: $last ticks kept in $window_dir"

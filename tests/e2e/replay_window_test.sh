@@ -62,14 +62,7 @@ e2e_key_taken Left
 e2e_ticks 2 "two ticks left"
 e2e_shot game-end
 picture_of game-end
-e2e_key_taken Escape
-e2e_grant 1
-e2e_wait_menu menu-after
-e2e_keys Up
-e2e_end_key Return
-e2e_wait_exit
-[ "$EXIT_STATUS" = 0 ] || fail "the game's exit status $EXIT_STATUS"
-[ -s last-run.txt ] || fail "no last-run.txt after the game"
+e2e_quit_keeping_run
 [ ! -e last-run.tmp ] || fail "last-run.tmp left behind"
 echo "game recorded: $(wc -c <last-run.txt) bytes"
 

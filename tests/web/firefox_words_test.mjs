@@ -10,7 +10,7 @@
 import path from 'node:path';
 
 import {checkNoPageErrors, checks, expect, holdClock, kWaitMs, serve, testPageDir,
-        waitForClock, watch} from './lib.mjs';
+        recordSaid, waitForClock, watch} from './lib.mjs';
 import {atspiMissing, openFirefoxTree} from './lib/atspi.mjs';
 
 const pageDir = testPageDir(path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web'));
@@ -26,16 +26,6 @@ if (missing.length) {
 const {check, finish} = checks();
 const pageErrors = [];
 
-// Every phrase the page puts in its live region, in window.said.
-function recordSaid() {
-  window.said = [];
-  document.addEventListener('DOMContentLoaded', () => {
-    const region = document.getElementById('say');
-    new MutationObserver(() => {
-      if (region.textContent) window.said.push(region.textContent);
-    }).observe(region, {childList: true, subtree: true, characterData: true});
-  });
-}
 
 const {server, url} = await serve(pageDir);
 let firefox;

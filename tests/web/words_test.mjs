@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {checkNoPageErrors, checks, chromium, chromiumPath, expect, holdClock, kWaitMs, launch,
-        putStoredFile, serve, tempDir, testPageDir, waitForClock, watch} from './lib.mjs';
+        putStoredFile, recordSaid, serve, tempDir, testPageDir, waitForClock, watch} from './lib.mjs';
 
 const pageDir = testPageDir(path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web'));
 const outDir = path.resolve(process.env.WEB_OUT || tempDir('snake-web-out-'), 'words');
@@ -21,16 +21,6 @@ const seed = 1;
 const {check, finish} = checks();
 const pageErrors = [];
 
-// Every phrase the live region takes, in window.said, from the page's start.
-function recordSaid() {
-  window.said = [];
-  document.addEventListener('DOMContentLoaded', () => {
-    const region = document.getElementById('say');
-    new MutationObserver(() => {
-      if (region.textContent) window.said.push(region.textContent);
-    }).observe(region, {childList: true, subtree: true, characterData: true});
-  });
-}
 
 const saidSoFar = (page) => page.evaluate(() => window.said.slice());
 
