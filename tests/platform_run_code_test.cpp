@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/run_code.h"
+#include "run_code_frame.h"
 
 namespace {
 
@@ -158,27 +159,7 @@ void Varint(std::vector<uint8_t>& out, uint64_t value) {
 
 // `body` framed as the encoder frames it: version, length, body, checksum.
 std::string Framed(const std::vector<uint8_t>& body, uint8_t version = kRunFormatVersion) {
-    std::vector<uint8_t> bytes{version};
-    Varint(bytes, body.size() + 4);
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    const uint32_t sum = Fnv1a32(bytes.data(), bytes.size());
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<uint8_t>(sum >> (8 * i)));
-    static const char* kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string text;
-    uint32_t bits = 0;
-    int held = 0;
-    for (const uint8_t b : bytes) {
-        bits = (bits << 8) | b;
-        held += 8;
-        while (held >= 6) {
-            held -= 6;
-            text.push_back(kAlphabet[(bits >> held) & 63U]);
-        }
-    }
-    if (held > 0) text.push_back(kAlphabet[(bits << (6 - held)) & 63U]);
-    return text;
+    return FrameRunBody(body.data(), body.size(), version);
 }
 
 // A body as the encoder writes it: flags 0, seed 5, speed 5, labyrinth 1,

@@ -11,38 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "../run_code_frame.h"
 #include "fuzz_support.h"
 #include "platform/run_code.h"
 
 namespace {
-
-// `body` framed as the encoder frames it, in base64url.
-std::string Framed(const uint8_t* body, std::size_t size) {
-    std::vector<uint8_t> bytes{kRunFormatVersion};
-    for (uint64_t length = size + 4;; length >>= 7) {
-        bytes.push_back(static_cast<uint8_t>(length >= 0x80 ? (length | 0x80) : length));
-        if (length < 0x80) break;
-    }
-    bytes.insert(bytes.end(), body, body + size);
-    const uint32_t sum = Fnv1a32(bytes.data(), bytes.size());
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<uint8_t>(sum >> (8 * i)));
-    constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string text;
-    uint32_t bits = 0;
-    int held = 0;
-    for (const uint8_t b : bytes) {
-        bits = (bits << 8) | b;
-        held += 8;
-        while (held >= 6) {
-            held -= 6;
-            text.push_back(kAlphabet[(bits >> held) & 63U]);
-        }
-    }
-    if (held > 0) text.push_back(kAlphabet[(bits << (6 - held)) & 63U]);
-    return text;
-}
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -54,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string text = (data[0] & 1U) != 0
                                  ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
-                                 : Framed(data + 1, size - 1);
+                                 : FrameRunBody(data + 1, size - 1);
     RunRecord run;
     run.seed = 77;
     const RunRefusal refusal = DecodeRun(text, run);

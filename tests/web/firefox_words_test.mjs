@@ -9,8 +9,8 @@
 // browser_test.mjs.
 import path from 'node:path';
 
-import {checkNoPageErrors, checks, expect, holdClock, kWaitMs, serve, testPageDir,
-        recordSaid, waitForClock, watch} from './lib.mjs';
+import {checkNoPageErrors, checks, expect, grantTick, holdClock, recordSaid, serve,
+        testPageDir, waitForClock, watch} from './lib.mjs';
 import {atspiMissing, openFirefoxTree} from './lib/atspi.mjs';
 
 const pageDir = testPageDir(path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web'));
@@ -46,21 +46,6 @@ async function pressAndHear(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key);
   await firefox.waitForHeard(before + 1, keys.join(', '));
   return firefox.heard[before].heard;
-}
-
-// Grants the held clock one tick; resolves to the wait the game is in after
-// it ("tick" or "key").
-async function tick(page) {
-  const want = await page.evaluate(() => {
-    const next = String(window.snakeTestClock.ticks() + 2);
-    window.snakeTestClock.advance(1);
-    return next;
-  });
-  const handle = await page.waitForFunction((w) => {
-    const data = document.documentElement.dataset;
-    return data.clockWait === w ? 'tick' : data.keyWait === w ? 'key' : false;
-  }, want, {timeout: kWaitMs});
-  return handle.jsonValue();
 }
 
 try {
@@ -134,7 +119,7 @@ try {
     let ticks = 0;
     for (let waiting = 'tick'; waiting === 'tick'; ticks++) {
       expect(ticks < 1000, 'the game does not end');
-      waiting = await tick(page);
+      waiting = await grantTick(page);
     }
     await firefox.waitUntilHeard((texts) => texts.slice(start).includes('Game Over'), '"Game Over"');
     const during = heard().slice(start);

@@ -10,8 +10,9 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {checkNoPageErrors, checks, chromium, chromiumPath, expect, holdClock, kWaitMs, launch,
-        putStoredFile, recordSaid, serve, tempDir, testPageDir, waitForClock, watch} from './lib.mjs';
+import {checkNoPageErrors, checks, chromium, chromiumPath, expect, grantTick, holdClock, kWaitMs,
+        launch, putStoredFile, recordSaid, serve, tempDir, testPageDir, waitForClock,
+        watch} from './lib.mjs';
 
 const pageDir = testPageDir(path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web'));
 const outDir = path.resolve(process.env.WEB_OUT || tempDir('snake-web-out-'), 'words');
@@ -158,24 +159,11 @@ try {
     await page.keyboard.press('ArrowDown');
     await waitForClock(page, 'tick 1');
     const start = (await saidSoFar(page)).length;
-    // Grants one tick; resolves to the wait the game is in after it.
-    const tick = async () => {
-      const want = await page.evaluate(() => {
-        const next = String(window.snakeTestClock.ticks() + 2);
-        window.snakeTestClock.advance(1);
-        return next;
-      });
-      const handle = await page.waitForFunction((w) => {
-        const data = document.documentElement.dataset;
-        return data.clockWait === w ? 'tick' : data.keyWait === w ? 'key' : false;
-      }, want, {timeout: kWaitMs});
-      return handle.jsonValue();
-    };
     // Down into a wall of the first labyrinth, one tick at a time.
     let ticks = 0;
     for (let waiting = 'tick'; waiting === 'tick'; ticks++) {
       expect(ticks < 1000, 'the game does not end');
-      waiting = await tick();
+      waiting = await grantTick(page);
     }
     const during = (await saidSoFar(page)).slice(start);
     expect(during[during.length - 1] === 'Game Over', `the game ends with ${JSON.stringify(during)}`);

@@ -48,6 +48,21 @@ export async function advance(page, count = 1, then = 'tick') {
   await waitForClock(page, `${then} ${next}`);
 }
 
+// Grants one tick; resolves to the wait the game is in after it: "tick"
+// for the next tick, "key" when it has come to wait for a key (its end, say).
+export async function grantTick(page) {
+  const want = await page.evaluate(() => {
+    const next = String(window.snakeTestClock.ticks() + 2);
+    window.snakeTestClock.advance(1);
+    return next;
+  });
+  const handle = await page.waitForFunction((w) => {
+    const data = document.documentElement.dataset;
+    return data.clockWait === w ? 'tick' : data.keyWait === w ? 'key' : false;
+  }, want, {timeout: kWaitMs});
+  return handle.jsonValue();
+}
+
 // Moves the held clock on by `ms` milliseconds.
 export function passTime(page, ms) {
   return page.evaluate((m) => window.snakeTestClock.pass(m), ms);
