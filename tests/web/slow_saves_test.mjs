@@ -39,20 +39,29 @@ const errors = [];
 // those armed and not yet fired or cleared. While testHoldCommits is set, a
 // read-write transaction's completion reaches the page only once every timer
 // under a second that was armed when it completed has fired (the game's tick
-// timer among them): testCommits counts the commits held, testTimersOutwaited
-// the timers they outlasted. While testHoldYields is set, the game's yields
-// (a message of 0 on its channel) are held in testYields until released.
+// timer among them): testCommits counts the commits held. testTimersOutwaited
+// counts those whose last short timer armed before the transaction began (the
+// game's, re-armed at the end of its last tick) had fired by then: held back
+// until it fired, or fired before the transaction began, while a slow machine
+// was still drawing the game's end. Either way the game's timer fired while
+// the game was not sleeping on it. While testHoldYields is set, the game's
+// yields (a message of 0 on its channel) are held in testYields until released.
 function slowStore() {
   const setTimer = window.setTimeout;
   const clearTimer = window.clearTimeout;
   const timers = new Map();
   window.testTimers = timers;
+  // The last timer under a second armed, and those of them that fired.
+  let lastShort = 0;
+  const firedShort = new Set();
   window.setTimeout = (callback, ms, ...args) => {
     const id = setTimer(() => {
       timers.delete(id);
+      if ((ms || 0) < 1000) firedShort.add(id);
       if (typeof callback === 'function') callback(...args);
     }, ms);
     timers.set(id, ms || 0);
+    if ((ms || 0) < 1000) lastShort = id;
     return id;
   };
   window.clearTimeout = (id) => {
@@ -72,6 +81,7 @@ function slowStore() {
         complete.set.call(this, handler);
         return;
       }
+      const armedBefore = lastShort;
       complete.set.call(this, function (event) {
         if (!window.testHoldCommits || this.mode !== 'readwrite') {
           handler.call(this, event);
@@ -79,12 +89,12 @@ function slowStore() {
         }
         window.testCommits++;
         const waitFor = [...timers].filter(([, ms]) => ms < 1000).map(([id]) => id);
-        window.testTimersOutwaited += waitFor.length;
         const release = () => {
           if (waitFor.some((id) => timers.has(id))) {
             setTimer(release, 1);
             return;
           }
+          if (firedShort.has(armedBefore)) window.testTimersOutwaited++;
           handler.call(this, event);
         };
         release();
@@ -174,7 +184,8 @@ try {
     await expectFrame(page, frame(3), palette, path.join(outDir, 'menu-after-save'));
     const held = await page.evaluate(() => [window.testCommits, window.testTimersOutwaited]);
     expect(held[0] > 0, 'no commit of the save was held back');
-    expect(held[1] > 0, 'no timer of the game was running while the commit was held back');
+    expect(held[1] > 0, 'the game\'s timer armed before the save began had not fired when its ' +
+           'commit reached the page');
     await page.evaluate(() => { window.testHoldCommits = false; });
   });
 
