@@ -5,7 +5,8 @@
 // enlarging twice, and the picture shrunk, fewer device rows than picture
 // rows), tick by tick across the view's strips. Played on the test build's
 // page (SNAKE_WEB_TEST_PAGE, or web-test beside SNAKE_WEB_PAGE) with its
-// clock held, in the engine SNAKE_ENGINE names. Environment as
+// clock held, in the engine SNAKE_ENGINE names; and where the view's
+// strips get no 2D context, the game's canvas shown instead. Environment as
 // browser_test.mjs.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -134,6 +135,30 @@ try {
       }
     });
   }
+
+  await check('where the view\'s strips cannot be drawn on, the game\'s canvas shows the ' +
+              'picture itself', async () => {
+    await page.close();  // the tab that plays: one copy of the game plays at a time
+    const lame = await browser.newPage();
+    lame.on('pageerror', (error) => pageErrors.push(error.message));
+    await lame.addInitScript(() => {
+      const real = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (...args) {
+        return this.id === 'screen' ? real.apply(this, args) : null;
+      };
+    });
+    await lame.setViewportSize(sizes[0][0]);
+    await lame.goto(`${url}?seed=${seed}`);
+    await expectFrame(lame, frames.file(0, 0), frames.palette, path.join(outDir, 'lame-menu'));
+    const state = await lame.evaluate(() => ({
+      opacity: getComputedStyle(document.getElementById('screen')).opacity,
+      view: document.getElementById('screen-view').hidden ? 'hidden' : 'shown',
+    }));
+    expect(state.opacity === '1' && state.view === 'hidden',
+           `the canvas at opacity ${state.opacity}, the view ${state.view}`);
+    await expectShownPicture(lame, 1, path.join(outDir, 'lame-menu'));
+    await lame.close();
+  });
 
   await checkNoPageErrors(check, pageErrors);
 } finally {
