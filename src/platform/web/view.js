@@ -84,7 +84,9 @@ function makeStrips(width, height, ratio, x, y, at) {
     canvas.style.width = `${wide / ratio}px`;
     canvas.style.height = `${count / ratio}px`;
     view.box.append(canvas);
-    const ctx = canvas.getContext('2d', {alpha: false});
+    // Drawn without waiting for the page's frames, as the game's canvas is:
+    // a put then costs the page's main thread no frame of its own.
+    const ctx = canvas.getContext('2d', {alpha: false, desynchronized: true});
     if (!ctx) {
       view.strips = [];
       return false;
