@@ -6,12 +6,15 @@
 //   browser process, of all processes, and of the browser's threads named
 //   "Gamepad polling";
 // - level 9: a game at speed 9 against the floor, a page that puts a
-//   640 x 480 canvas 100 times a second, at a size between whole scales and
-//   at a whole scale: the renderer's main thread and all processes; between
-//   whole scales also against a floor of the view's size (1280 x 960).
+//   640 x 480 canvas 100 times a second, at two sizes between whole scales
+//   and at a whole scale: the renderer's main thread and all processes (the
+//   ratios of the medians, and the median and range of each round's ratio);
+//   between whole scales also against a floor of 1280 x 960 (the next whole
+//   multiple, scaled down by the browser, as the view once was).
 // Usage (after scripts/web --build-only and npm ci in tests/web):
-//   node bench/page_cost.mjs [build-web/web] [rounds] [idle|between|whole]
-// (the last: that part alone).
+//   node bench/page_cost.mjs [build-web/web] [rounds] [idle|between|whole|between3]
+// (the last: that part alone; between3 is a size between whole scales whose
+// view is three times the picture).
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -170,7 +173,9 @@ if (!kOnly || kOnly === 'idle') {
   await browser.close();
 }
 // Level 9 against the floor, at each size.
-for (const [name, viewport] of [['between', {width: 1400, height: 1000}], ['whole', {width: 1290, height: 1010}]]) {
+const kSizes = [['between', {width: 1400, height: 1000}], ['whole', {width: 1290, height: 1010}],
+                ['between3', {width: 1900, height: 1400}]];
+for (const [name, viewport] of kSizes) {
   if (kOnly && kOnly !== name) continue;
   const floor = [];
   const game = [];
@@ -190,7 +195,7 @@ for (const [name, viewport] of [['between', {width: 1400, height: 1000}], ['whol
         const scale = await page.evaluate(() => {
           const view = document.getElementById('screen-view');
           return {css: getComputedStyle(document.getElementById('screen')).width,
-                  view: view && !view.hidden ? `${view.width}x${view.height}` : 'none'};
+                  view: view && !view.hidden ? `${view.dataset.multiple} times` : 'none'};
         });
         game.push(await share(pid));
         report[`level9_${name}_shown`] = scale;
@@ -200,7 +205,13 @@ for (const [name, viewport] of [['between', {width: 1400, height: 1000}], ['whol
   }
   const f = summary(floor);
   const g = summary(game);
-  report[`level9_${name}`] = {floor: f, level9: g, mainRatio: round(g.main / f.main), allRatio: round(g.all / f.all)};
+  // Each round's game against the floor measured just before it.
+  const rounds = (key) => {
+    const ratios = game.map((s, i) => s[key] / floor[i][key]);
+    return {median: round(median(ratios)), min: round(Math.min(...ratios)), max: round(Math.max(...ratios))};
+  };
+  report[`level9_${name}`] = {floor: f, level9: g, mainRatio: round(g.main / f.main), allRatio: round(g.all / f.all),
+                              mainRatioByRound: rounds('main'), allRatioByRound: rounds('all')};
   if (viewFloor.length) {
     const v = summary(viewFloor);
     report[`level9_${name}`].viewSizedFloor = v;

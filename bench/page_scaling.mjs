@@ -67,7 +67,7 @@ function showScaling(rendering) {
   if (!rendering) {
     screen.style.imageRendering = '';
     window.dispatchEvent(new Event('resize'));
-    return view && !view.hidden ? view.width / 640 : 0;
+    return view && !view.hidden ? Number(view.dataset.multiple) : 0;
   }
   screen.style.opacity = '';
   screen.style.imageRendering = rendering;

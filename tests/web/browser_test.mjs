@@ -228,9 +228,9 @@ try {
               're-fitted on resize', async () => {
     // Window sizes and the picture's width there: the largest 4:3 area of
     // whole pixels in the window less the toolbar's 48 px on top. Between
-    // whole scales the view shows the picture drawn at the next whole
-    // multiple and scaled smoothly down; at a whole scale the canvas shows
-    // it with square pixels.
+    // whole scales the view shows the picture, worked out at the area's
+    // device pixels, on strips that cover the area, each canvas pixel on one
+    // device pixel; at a whole scale the canvas shows it with square pixels.
     const sizes = [[1400, 1000, 1268], [700, 500, 600], [2000, 1500, 1936], [1279, 959, 1212],
                    [1280, 960, 1216], [600, 400, 468], [1280, 1008, 1280], [640, 528, 640]];
     for (const [width, height, shownWidth] of sizes) {
@@ -246,8 +246,12 @@ try {
         return {x: r.x, y: r.y, w: r.width, h: r.height, pixels: [canvas.width, canvas.height],
                 rendering: getComputedStyle(canvas).imageRendering,
                 opacity: getComputedStyle(canvas).opacity, viewShown: !view.hidden,
-                view: [v.x, v.y, v.width, v.height], viewPixels: [view.width, view.height],
-                viewRendering: getComputedStyle(view).imageRendering,
+                view: [v.x, v.y, v.width, v.height], multiple: Number(view.dataset.multiple),
+                ratio: window.devicePixelRatio,
+                strips: [...view.children].map((strip) => {
+                  const b = strip.getBoundingClientRect();
+                  return [b.x, b.y, b.width, b.height, strip.width, strip.height];
+                }),
                 scrolls: document.documentElement.scrollWidth > window.innerWidth ||
                          document.documentElement.scrollHeight > window.innerHeight};
       });
@@ -266,13 +270,31 @@ try {
                `${box.opacity}, the view ${box.viewShown ? 'shown' : 'hidden'}`);
       } else {
         const multiple = Math.ceil(shownWidth / 640);
-        expect(box.viewShown && box.opacity === '0' && box.viewRendering === 'auto',
-               `${at}: the view is ${box.viewShown ? 'shown' : 'hidden'} with ` +
-               `${box.viewRendering}, the canvas at opacity ${box.opacity}`);
+        expect(box.viewShown && box.opacity === '0',
+               `${at}: the view is ${box.viewShown ? 'shown' : 'hidden'}, the canvas at ` +
+               `opacity ${box.opacity}`);
         expect(JSON.stringify(box.view) === JSON.stringify([box.x, box.y, box.w, box.h]),
                `${at}: the view stands at ${box.view}, the canvas at ${[box.x, box.y, box.w, box.h]}`);
-        expect(box.viewPixels[0] === 640 * multiple && box.viewPixels[1] === 480 * multiple,
-               `${at}: the view holds ${box.viewPixels}, not ${multiple} times the picture`);
+        expect(box.multiple === multiple, `${at}: the view enlarges ${box.multiple} times, ` +
+                                          `not ${multiple}`);
+        // The strips, top to bottom with no row between them or twice, each
+        // at whole device pixels, as many canvas pixels as device pixels;
+        // together they cover the area.
+        const device = (v) => Math.abs(v * box.ratio - Math.round(v * box.ratio)) < 1e-6;
+        let below = box.strips.length ? box.strips[0][1] : box.y;
+        for (const [x, y, w, h, columns, rows] of box.strips) {
+          expect(y === below && device(x) && device(y) && device(w) && device(h) &&
+                     w * box.ratio === columns && h * box.ratio === rows,
+                 `${at}: a strip of ${columns} x ${rows} pixels at ${[x, y, w, h]}, the one ` +
+                 `before it ending at ${below}`);
+          below = y + h;
+        }
+        // The area at the device pixels a screenshot shows it at.
+        const [x, y] = [box.x, box.y].map((v) => Math.round(v * box.ratio) / box.ratio);
+        expect(box.strips.length > 1 && box.strips[0][1] <= y && below >= y + box.h &&
+                   box.strips.every(([left, , w]) => left <= x && left + w >= x + box.w),
+               `${at}: ${box.strips.length} strips from ${box.strips[0]?.[1]} to ${below}, ` +
+               `the area at ${x}, ${y}`);
       }
     }
     const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);

@@ -10,7 +10,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/../.." || exit 1
 files=()
 for file in src/platform/web/*.js src/platform/web/strip_comments.mjs tests/web/import_graph.mjs \
-    tests/web/import_graph_test.mjs tests/web/strip_comments_test.mjs tests/web/eslint.config.js; do
+    tests/web/import_graph_test.mjs tests/web/strip_comments_test.mjs tests/web/view_scale_test.mjs \
+    tests/web/eslint.config.js; do
     [ "$file" = src/platform/web/folder_sync.js ] || files+=("$file")
 done
 tool="${1:-}"

@@ -317,6 +317,7 @@ function gateGameTimers() {
   };
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     realPut.apply(this, args);
+    if (this.canvas.id !== 'screen') return;
     const last = window.testShown[window.testShown.length - 1];
     if (!last || last[0] !== now) window.testShown.push([now, speed()]);
   };

@@ -4,14 +4,15 @@
 // fitted again whenever the window or the keys change.
 
 // At a whole number of device pixels per picture pixel the game's canvas is
-// shown with each pixel a square block. Between whole scales a second canvas,
-// the view, shows it instead: the picture drawn by nearest neighbour at the
-// next whole multiple, then scaled smoothly down to the area, as the window
-// does. Measured against the exact picture (bench/page_scaling.mjs) it
-// keeps the edges' contrast of nearest neighbour with far less error, and is
-// crisper than smooth scaling. The game's canvas stays in its place, made
-// transparent, and takes the touches.
-const view = {canvas: null, ctx: null, multiple: 0};
+// shown with each pixel a square block. Between whole scales the view
+// (view.js) shows the picture instead, at the area's own device pixels, as
+// the desktop window draws it: nearest neighbour to the next whole multiple,
+// then sampled bilinearly down to the area. Measured against the exact
+// picture (bench/page_scaling.mjs) it keeps the edges' contrast of nearest
+// neighbour with far less error, and is crisper than smooth scaling. The
+// game's canvas stays in its place, made transparent, and takes the
+// touches; where the view cannot be drawn the canvas is shown itself.
+import {openView} from './view.js';
 
 const screen = () => document.getElementById('screen');
 
@@ -31,14 +32,6 @@ function freeSpace() {
   return {width: Math.max(width, 0), height: Math.max(height, 0)};
 }
 
-// Draws rows [top, top + count) of the game's canvas on the view, when it is
-// shown; called after each put of rows and at each fit.
-export function viewRows(top, count) {
-  if (!view.multiple || !view.ctx) return;
-  const m = view.multiple;
-  view.ctx.drawImage(screen(), 0, top, 640, count, 0, top * m, 640 * m, count * m);
-}
-
 // Sizes the shown canvas to the largest 4:3 area of the free space that is a
 // whole number of device pixels (at least 4 x 3), and picks how it is scaled.
 export function fit() {
@@ -55,27 +48,6 @@ export function fit() {
   canvas.style.width = width;
   canvas.style.height = height;
   const whole = unit % 160 === 0;
-  canvas.style.opacity = whole ? '' : '0';
-  if (!view.canvas) {
-    view.canvas = document.createElement('canvas');
-    view.canvas.id = 'screen-view';
-    view.canvas.setAttribute('aria-hidden', 'true');
-    canvas.after(view.canvas);
-  }
-  view.canvas.hidden = whole;
-  if (whole) {
-    view.multiple = 0;
-    return;
-  }
-  view.canvas.style.width = width;
-  view.canvas.style.height = height;
-  const multiple = Math.ceil(unit / 160);
-  if (multiple !== view.multiple) {
-    view.multiple = multiple;
-    view.canvas.width = 640 * multiple;
-    view.canvas.height = 480 * multiple;
-    view.ctx = view.canvas.getContext('2d', {alpha: false});
-    if (view.ctx) view.ctx.imageSmoothingEnabled = false;
-  }
-  viewRows(0, 480);
+  const shown = openView(canvas, whole ? 0 : 4 * unit, 3 * unit, ratio);
+  canvas.style.opacity = whole || !shown ? '' : '0';
 }

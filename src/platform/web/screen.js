@@ -3,10 +3,13 @@
 // the game closes its screen, and drawn row band by row band from the
 // module's memory.
 import {rows} from './game.js';
-import {fit, viewRows} from './layout.js';
+import {fit} from './layout.js';
+import {viewRows} from './view.js';
 
 let ctx = null;
 let image = null;
+// The same memory as 0xAABBGGRR words, for the view.
+let words = null;
 
 const canvas = () => document.getElementById('screen');
 
@@ -33,8 +36,9 @@ export function hideScreen() {
 export function putRows(at, top, count) {
   if (!image) {
     image = new ImageData(rows(at, 480), 640, 480);
+    words = new Uint32Array(image.data.buffer, image.data.byteOffset, 640 * 480);
     performance.mark('snake-first-frame');
   }
   ctx.putImageData(image, 0, 0, 0, top, 640, count);
-  viewRows(top, count);
+  viewRows(words, top, count);
 }

@@ -38,14 +38,15 @@ export function pictureHash(bytes) {
 
 // Installed in every page before its own scripts: after each frame the page
 // puts on its canvas (one or more puts in one turn of the event loop), the
-// hash of the whole canvas goes to window.testFrames.
+// hash of the whole canvas goes to window.testFrames. The view's strips,
+// drawn from the same puts, are not the game's canvas.
 export function recordFrames() {
   const put = CanvasRenderingContext2D.prototype.putImageData;
   let pending = false;
   window.testFrames = [];
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     put.apply(this, args);
-    if (pending) return;
+    if (pending || this.canvas.id !== 'screen') return;
     pending = true;
     queueMicrotask(() => {
       pending = false;

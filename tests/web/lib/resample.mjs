@@ -67,10 +67,14 @@ export async function shownPicture(page, scale) {
 // a 3 x 3 block of one colour shows that colour exactly at its middle, and
 // the whole is close to the exact picture (each device pixel the mean of the
 // picture pixels it covers), as a blank, stale or shifted picture is not.
-export async function expectShownPicture(page, scale, report) {
+// With `rows` (picture rows), those rows alone are looked at: each block's
+// middle in them, and the device pixels whose middle falls in them.
+export async function expectShownPicture(page, scale, report, rows = null) {
   const {source, shown, width, height} = await shownPicture(page, scale);
+  const looked = (y) => !rows || rows.has(y);
   let wrong = 0;
   for (let y = 1; y < 479; y++) {
+    if (!looked(y)) continue;
     for (let x = 1; x < 639; x++) {
       const at = (y * 640 + x) * 4;
       let uniform = true;
@@ -94,14 +98,17 @@ export async function expectShownPicture(page, scale, report) {
   const exact = areaResample(source, width, height);
   let squares = 0;
   let black = 0;
+  let count = 0;
   for (let i = 0; i < width * height; i++) {
+    if (!looked(Math.floor(((Math.floor(i / width) + 0.5) * 480) / height))) continue;
+    count++;
     for (let k = 0; k < 3; k++) {
       squares += (shown[i * 4 + k] - exact[i * 3 + k]) ** 2;
       black += exact[i * 3 + k] ** 2;
     }
   }
-  const rms = Math.sqrt(squares / (width * height * 3));
-  const blankRms = Math.sqrt(black / (width * height * 3));
+  const rms = Math.sqrt(squares / (count * 3));
+  const blankRms = Math.sqrt(black / (count * 3));
   writePng(`${report}-shown.png`, shown, width, height);
   expect(wrong === 0, `${wrong} picture pixels inside blocks of one colour are shown in ` +
                       `another colour (${report}-shown.png)`);
