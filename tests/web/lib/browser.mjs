@@ -91,6 +91,18 @@ export function launchFresh(marker) {
                           args: [...kBrowserArgs, marker]});
 }
 
+// The folders tempDir made (browser profiles, pictures, served copies): a
+// test that ends well removes them as it exits; one that failed leaves them
+// for a look, as its messages name the pictures in them.
+const madeDirs = [];
+process.on('exit', (code) => {
+  if (code !== 0) return;
+  for (const dir of madeDirs) fs.rmSync(dir, {recursive: true, force: true});
+});
+
+// A new folder of the test's own in the system's temporary folder.
 export function tempDir(prefix) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  madeDirs.push(dir);
+  return dir;
 }
