@@ -11,10 +11,11 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {axisTaps, scaleLine, scaleRow} from '../../src/platform/web/view_scale.js';
 import {advance, checkNoPageErrors, checks, expect, expectFrame, expectShownPicture, framesIn,
-        holdClock, kWaitMs, launch, makeFrames, serve, shownPicture, tempDir, testPageDir,
-        waitForClock, writePng} from './lib.mjs';
+        holdClock, importPageModule, kWaitMs, launch, makeFrames, serve, shownPicture, tempDir,
+        testPageDir, waitForClock, writePng} from './lib.mjs';
+
+const {axisTaps, scaleLine, scaleRow} = await importPageModule('view_scale');
 
 const pageDir = testPageDir(path.resolve(process.env.SNAKE_WEB_PAGE || 'build-web/web'));
 const framesTool = process.env.SNAKE_WEB_FRAMES || 'build/tests/web/web_frames';

@@ -6,7 +6,10 @@
 // pixels its share covers; and a changed picture row changes no device row
 // outside the span the view redraws for it, and a changed block redrawn
 // within its spans leaves the pixels of the whole picture drawn afresh.
-import {axisTaps, deviceArea, scaleLine, scaleRow} from '../../src/platform/web/view_scale.js';
+// From lib/page_module.mjs itself, not lib.mjs: this test needs no npm package.
+import {importPageModule} from './lib/page_module.mjs';
+
+const {axisTaps, deviceArea, scaleLine, scaleRow} = await importPageModule('view_scale');
 
 let failed = 0;
 function check(ok, text) {
